@@ -29,6 +29,14 @@ void WindowGone(WindowId window) {
 
 void ReleaseClosedWindows() { closed.clear(); }
 
+// Shows a window that is still hidden (and still open).
+void Reveal(WindowId window) {
+  HWND hwnd = WindowHandle(window);
+  if (!hwnd || IsWindowVisible(hwnd)) return;
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+}
+
 }  // namespace
 
 void OpenWindow(WindowId window) {
@@ -45,9 +53,10 @@ void OpenWindow(WindowId window) {
   if (!created) return;
   ClientWindow* w = created.get();
   Slot(window) = std::move(created);
-  ShowWindow(w->hwnd(), SW_SHOW);
-  UpdateWindow(w->hwnd());
+  // The created handler shows the window once it is skinned, so that its
+  // first visible paint is the skinned one.
   w->RunWindowEvent(w->def().created);
+  Reveal(window);
 }
 
 void CloseWindow(WindowId window) {
@@ -113,15 +122,18 @@ void ProcessWindowMessages() {
 void OnMainCreated(const Event&) {
   ApplySkin(WindowHandle(WindowId::Main));
   SkinGroupBoxes(WindowHandle(WindowId::Main));
+  Reveal(WindowId::Main);
 }
 
 void OnPreviewCreated(const Event&) {
   ShowPreview();
   ApplySkin(WindowHandle(WindowId::Preview));
+  Reveal(WindowId::Preview);
 }
 
 void OnResultCreated(const Event&) {
   ApplySkin(WindowHandle(WindowId::Result));
+  Reveal(WindowId::Result);
   RequestPicture();
   ShowPicture();
 }

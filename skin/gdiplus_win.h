@@ -1,4 +1,4 @@
-// GDI+ for the client's pictures and for the test tools' screenshots.
+// GDI+ with mingw's headers, and its start-up for a program's lifetime.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,105 @@
+#include "background_win.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "graphics_win.h"
+#include "skin_object_win.h"
+#include "window_table_win.h"
+
+namespace skin {
+
+namespace {
+
+struct BorrowedDc {
+  Canvas canvas;
+};
+std::vector<std::unique_ptr<BorrowedDc>>& Registry() {
+  static std::vector<std::unique_ptr<BorrowedDc>> registry;
+  return registry;
+}
+
+bool IsFrameWindow(HWND window) { return NumberProp(window, kPropIsFrameWindow) == 1; }
+
+// The DC to copy from and the window whose rectangle it covers.
+struct Source {
+  HDC dc = nullptr;
+  HWND host = nullptr;
+};
+
+Source FindSource(HWND control) {
+  const int top = FindSkinnedAncestor(control);
+  WindowRecord* record = Windows().At(top);
+  for (HWND w = control; w && (!record || w != record->hwnd); w = GetParent(w)) {
+    HWND frame = IsFrameWindow(w) ? w : nullptr;
+    if (!frame) {
+      auto host = reinterpret_cast<HWND>(GetPropA(w, kPropFrameHost));
+      if (host && IsFrameWindow(host)) frame = host;
+    }
+    if (frame) return {reinterpret_cast<HDC>(GetPropA(frame, kPropFrameWindowDc)), frame};
+  }
+  if (!record) return {};
+  return {record->frameDc.dc(), record->hwnd};
+}
+
+}  // namespace
+
+Rect ControlClientRect(HWND control) {
+  RECT window{}, client{};
+  GetWindowRect(control, &window);
+  GetClientRect(control, &client);
+  const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+  return skin::ControlClientRect(window.right - window.left, window.bottom - window.top,
+                                 client.right, client.bottom, (style | WS_VSCROLL) == style,
+                                 (style | WS_HSCROLL) == style);
+}
+
+HDC CopyParentBackground(HWND control, const Rect& rect) {
+  if (rect.width() <= 0 || rect.height() <= 0) return nullptr;
+  const Source source = FindSource(control);
+  if (!source.dc) return nullptr;
+  auto borrowed = std::make_unique<BorrowedDc>();
+  if (!borrowed->canvas.Create(rect.width(), rect.height())) return nullptr;
+  RECT c{}, h{};
+  GetWindowRect(control, &c);
+  GetWindowRect(source.host, &h);
+  BitBlt(borrowed->canvas.dc(), 0, 0, rect.width(), rect.height(), source.dc,
+         c.left - h.left + rect.left, c.top - h.top + rect.top, SRCCOPY);
+  HDC dc = borrowed->canvas.dc();
+  Registry().push_back(std::move(borrowed));
+  return dc;
+}
+
+int ReleaseBackgroundDc(HDC dc) {
+  auto& registry = Registry();
+  auto it = std::find_if(registry.begin(), registry.end(),
+                         [dc](const auto& b) { return dc && b->canvas.dc() == dc; });
+  if (it == registry.end()) return 0;
+  registry.erase(it);
+  return 1;
+}
+
+int BackgroundDcCount() { return static_cast<int>(Registry().size()); }
+
+UniqueBitmap BackgroundBitmap(HWND control) {
+  const Rect rect = ControlClientRect(control);
+  HDC dc = CopyParentBackground(control, rect);
+  if (!dc) return UniqueBitmap();
+  {
+    gfx::Graphics veil = gfx::Graphics::FromDc(dc);
+    veil.FillRectangle(gfx::SolidBrush(ToArgb(0xFFFFFF, settings().ControlVeilAlpha, true)),
+                       RectF{0, 0, static_cast<float>(rect.width()),
+                             static_cast<float>(rect.height())});
+  }
+  UniqueBitmap bitmap(CreateCompatibleBitmap(dc, rect.width(), rect.height()));
+  if (bitmap) {
+    UniqueMemoryDc copy(CreateCompatibleDC(dc));
+    SelectedObject selected(copy.get(), bitmap.get());
+    BitBlt(copy.get(), 0, 0, rect.width(), rect.height(), dc, 0, 0, SRCCOPY);
+  }
+  ReleaseBackgroundDc(dc);
+  return bitmap;
+}
+
+}  // namespace skin

@@ -1,0 +1,565 @@
+// The skinned top-level window: its procedure, and the operations that
+// render its frame, caption and panel bar off screen.
+#include <windowsx.h>
+
+#include <memory>
+#include <optional>
+
+#include "drawing_win.h"
+#include "gdiplus_win.h"
+#include "graphics_win.h"
+#include "skin_object_win.h"
+
+namespace skin {
+
+namespace {
+
+using gfx::Graphics;
+using gfx::LinearGradientBrush;
+using gfx::Path;
+using gfx::Pen;
+using gfx::PointF;
+using gfx::SolidBrush;
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0x000000;
+constexpr Colour kRed = 0x0000FF;
+
+// Nothing is drawn once the graphics library is down.
+bool CanDraw() { return settings().gdiplusToken != 0; }
+
+Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
+
+float F(int v) { return static_cast<float>(v); }
+
+SIZE ClientSize(HWND window) {
+  RECT c{};
+  GetClientRect(window, &c);
+  return SIZE{c.right, c.bottom};
+}
+
+// A vertical gradient from y0 to y1 (at least one pixel apart).
+LinearGradientBrush VerticalGradient(int x, int y0, int y1, Argb top, Argb bottom) {
+  return LinearGradientBrush(PointF{F(x), F(y0)}, PointF{F(x), F(y1 > y0 ? y1 : y0 + 1)}, top,
+                             bottom);
+}
+
+// GDI reads the frame only after what GDI+ drew is in its pixels.
+void Flush(Graphics& g) {
+  if (g) Gdiplus::DllExports::GdipFlush(g.native(), Gdiplus::FlushIntentionSync);
+}
+
+// Copies part of the rendered frame to the screen, children clipped out.
+void ShowFramePart(const WindowRecord& r, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0 || !r.frameDc.dc()) return;
+  ChildClippedDc screen(r.hwnd);
+  if (screen) BitBlt(screen.get(), x, y, w, h, r.frameDc.dc(), x, y, SRCCOPY);
+}
+
+void ScreenTaskbarSize(int& width, int& height) {
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
+  RECT work{};
+  // Only a task bar that takes room counts: without one (no shell, an
+  // auto-hidden bar) the whole screen is the maximized size.
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+  HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+  RECT bar{};
+  if (tray && GetWindowRect(tray, &bar) && (work.bottom - work.top) < height)
+    height -= bar.bottom - bar.top;
+}
+
+// The window region and the frame's rounded clip are rasterized by two
+// libraries that need not agree to the pixel; a key-coloured pixel the
+// region lets through would show as a magenta dot. Such corner pixels take
+// the colour of their inward neighbour.
+void HideKeyColourInCorners(HWND window, HDC frame, int w, int h) {
+  UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+  if (!region || GetWindowRgn(window, region.get()) == ERROR) return;
+  constexpr COLORREF kKey = RGB(255, 0, 255);
+  constexpr int kCorner = 4;
+  for (int cy = 0; cy < 2; ++cy) {
+    for (int cx = 0; cx < 2; ++cx) {
+      const int dx = cx ? -1 : 1, dy = cy ? -1 : 1;
+      for (int j = 0; j < kCorner; ++j) {
+        for (int i = 0; i < kCorner; ++i) {
+          const int x = cx ? w - 1 - i : i, y = cy ? h - 1 - j : j;
+          if (GetPixel(frame, x, y) != kKey || !PtInRegion(region.get(), x, y)) continue;
+          COLORREF inward = GetPixel(frame, x + dx, y + dy);
+          if (inward == kKey) inward = GetPixel(frame, x + 2 * dx, y + 2 * dy);
+          SetPixel(frame, x, y, inward);
+        }
+      }
+    }
+  }
+}
+
+WNDPROC PreviousProc(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetPropA(window, kPropOldProc));
+}
+
+}  // namespace
+
+LRESULT CALLBACK SkinWindowCallback(HWND window, UINT message, WPARAM wParam,
+                                    LPARAM lParam) noexcept {
+  if (SkinObject* object = skinObject())
+    return object->SkinWindowProc(window, message, wParam, lParam);
+  WNDPROC previous = PreviousProc(window);
+  return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
+                  : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT SkinObject::DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = PreviousProc(window);
+  // After the record has gone there may be nothing to pass on to.
+  return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
+                  : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = IndexFromWindow(window);
+  if (!index) return DefaultHandling(window, message, wParam, lParam);
+  // Holds the record for this message, whatever a handler does to the table.
+  const std::shared_ptr<WindowRecord> keep = Windows().Share(index);
+  WindowRecord& r = *keep;
+  switch (message) {
+    case WM_QUIT:
+      if (settings().gdiplusToken) Gdiplus::GdiplusShutdown(std::exchange(settings().gdiplusToken, 0));
+      break;
+    case WM_NCDESTROY: {
+      WNDPROC previous = PreviousProc(window);
+      KillTimer(window, reinterpret_cast<UINT_PTR>(window));
+      ReleaseWindow(window);
+      if (previous) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+      return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
+                      : DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_SHOWWINDOW:
+      if (wParam == 1) OnShowWindow(index, r);
+      break;
+    case WM_ERASEBKGND:
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return 1;
+    case WM_PAINT:
+      OnPaint(index, r);
+      return 0;
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(r, reinterpret_cast<MINMAXINFO*>(lParam));
+      break;
+    case WM_WINDOWPOSCHANGED:
+      OnWindowPosChanged(index, r);
+      break;
+    case WM_SIZE:
+      OnSize(index, r);
+      break;
+    case WM_SYSCOMMAND:
+      OnSysCommand(r, wParam);
+      break;
+    case WM_QUERYOPEN:
+      r.minimized = 0;
+      break;
+    case WM_SETTEXT:
+      if (r.drawCaption && r.drawTitle && lParam)
+        DrawTitle(index, nullptr, Text(reinterpret_cast<const char*>(lParam)));
+      break;
+  }
+  return DefaultHandling(window, message, wParam, lParam);
+}
+
+void SkinObject::OnShowWindow(int index, WindowRecord& r) {
+  if (r.minimized) {
+    r.minimized = 0;
+    return;
+  }
+  PAINTSTRUCT ps;
+  BeginPaint(r.hwnd, &ps);
+  RenderFrame(index, true);
+  EndPaint(r.hwnd, &ps);
+}
+
+void SkinObject::OnPaint(int index, WindowRecord& r) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(r.hwnd, &ps);
+  if (!r.minimized) {
+    if (r.needsRender) {
+      RenderFrame(index, true);
+      r.needsRender = 0;
+    } else {
+      PaintFrame(index, dc);
+    }
+  }
+  EndPaint(r.hwnd, &ps);
+}
+
+void SkinObject::OnGetMinMaxInfo(WindowRecord& r, MINMAXINFO* info) {
+  if (!info) return;
+  info->ptMinTrackSize = POINT{r.minTrackWidth, r.minTrackHeight};
+  if (r.maximized) {
+    int w, h;
+    ScreenTaskbarSize(w, h);
+    info->ptMaxTrackSize = POINT{w, h};
+  } else {
+    info->ptMaxTrackSize = POINT{r.maxTrackWidth, r.maxTrackHeight};
+  }
+}
+
+void SkinObject::OnWindowPosChanged(int index, WindowRecord& r) {
+  if (r.showMaximizeButton) {
+    const SIZE client = ClientSize(r.hwnd);
+    int w, h;
+    ScreenTaskbarSize(w, h);
+    // Covering the screen while a task bar takes room: fit above it. The
+    // corrected size differs from the screen, so this never repeats.
+    if (client.cx == GetSystemMetrics(SM_CXSCREEN) && client.cy == GetSystemMetrics(SM_CYSCREEN) &&
+        h != client.cy) {
+      r.maximized = 1;
+      SetWindowPos(r.hwnd, nullptr, 0, 0, w, h, SWP_NOZORDER);
+    }
+  }
+  LayoutCaptionButtons(index);
+  if (r.statusBarHeight > 0) LayoutStatusBar(index);
+}
+
+void SkinObject::OnSize(int index, WindowRecord& r) {
+  r.hotCaptionButton = 0;
+  Settings& s = settings();
+  if (s.firstSizePending) {
+    r.needsRender = 0;
+    s.firstSizePending = 0;
+  } else {
+    r.needsRender = 1;
+  }
+  LayoutDockedChildren(index);
+}
+
+void SkinObject::OnSysCommand(WindowRecord& r, WPARAM command) {
+  switch (command) {
+    case SC_MAXIMIZE:
+      r.maximized = 1;
+      r.needsRender = 1;
+      break;
+    case SC_RESTORE:
+      r.needsRender = 1;
+      r.minimized = 0;
+      break;
+    case SC_MINIMIZE:
+      r.needsRender = 1;
+      r.minimized = 1;
+      break;
+  }
+}
+
+void SkinObject::RenderFrame(int index, bool show) {
+  const std::shared_ptr<WindowRecord> keep = Windows().Share(index);
+  if (!keep) return;
+  WindowRecord& r = *keep;
+  const SIZE size = ClientSize(r.hwnd);
+  // The region depends on the size alone; setting it again costs a
+  // round trip to the window system.
+  if (size.cx != r.regionSize.cx || size.cy != r.regionSize.cy) {
+    SetRoundRegion(r.hwnd);
+    r.regionSize = size;
+  }
+  // Nothing to render for an empty client area (a minimized window).
+  if (!CanDraw() || size.cx <= 0 || size.cy <= 0 || !r.frameDc.Create(size.cx, size.cy)) {
+    r.needsRender = 0;
+    return;
+  }
+  if (!GetPropA(r.hwnd, kPropFrameOldBitmap))
+    SetPropA(r.hwnd, kPropFrameOldBitmap, r.frameDc.firstBitmap());
+  SetPropA(r.hwnd, kPropFrameBitmap, r.frameDc.bitmap());
+  {
+    CanvasGraphics frame(r.frameDc);
+    Graphics& g = frame.get();
+    DrawBackground(g, index);
+    if (r.drawCaption) DrawBorder(index, g);
+    Flush(g);
+    if (r.drawCaption && r.captionDc.Create(size.cx, r.captionHeight))
+      BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
+    const Rect& bar = r.statusBarRect;
+    if (r.statusDc.Create(bar.width(), bar.height()))
+      BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
+             SRCCOPY);
+    if (r.drawCaption) {
+      if (r.drawTitle) DrawTitle(index, &g);
+      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i)
+        DrawCaptionButton(index, i, &g);
+    }
+    if (r.statusBarHeight > 0) {
+      for (int i = 1; i <= static_cast<int>(r.statusPanels.size()); ++i)
+        DrawStatusPanel(index, &g, i);
+    }
+    Flush(g);
+  }
+  HideKeyColourInCorners(r.hwnd, r.frameDc.dc(), size.cx, size.cy);
+  r.needsRender = 0;
+  if (!show) return;
+  ShowFramePart(r, 0, 0, size.cx, size.cy);
+  if (settings().firstSizePending) return;
+  for (auto& c : r.lists) {
+    if (!c.window) continue;
+    RedrawWindow(c.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  for (auto* list : {&r.combos, &r.edits})
+    for (auto& c : *list)
+      if (c.window) InvalidateRect(c.window, nullptr, TRUE);
+  for (auto* list : {&r.buttons, &r.trackbars, &r.progressBars, &r.upDowns})
+    for (auto& c : *list)
+      if (c.window) InvalidateRect(c.window, nullptr, FALSE);
+}
+
+void SkinObject::PaintFrame(int index, HDC dc) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || !r->frameDc.dc() || !dc) return;
+  RECT w{};
+  GetWindowRect(r->hwnd, &w);
+  ChildClippedDc clipped(r->hwnd, dc);
+  BitBlt(dc, 0, 0, w.right - w.left, w.bottom - w.top, r->frameDc.dc(), 0, 0, SRCCOPY);
+}
+
+void SkinObject::DrawBackground(Graphics& graphics, int index) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || !r->frameDc.dc()) return;
+  const SIZE size = ClientSize(r->hwnd);
+  const bool own = !r->picture.empty();
+  Flush(graphics);
+  DrawBackgroundCached(r->frameDc.dc(), size.cx, size.cy,
+                       own ? r->averageColour : settings().backColour,
+                       own ? r->picture : settings().globalPicture,
+                       own ? r->pictureMode : settings().globalPictureMode, r->captionGloss != 0,
+                       r->captionHeight);
+  GdiFlush();
+  // What is drawn next stays inside the rounded outline.
+  Path outline;
+  AddRoundRect(outline, 0, 0, F(size.cx), F(size.cy), 4);
+  graphics.SetClip(outline);
+}
+
+void SkinObject::DrawBorder(int index, Graphics& graphics) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return;
+  const SIZE size = ClientSize(r->hwnd);
+  Path outer, inner;
+  AddRoundRect(outer, 0, 0, F(size.cx - 1), F(size.cy - 1), 7);
+  AddRoundRect(inner, 1, 1, F(size.cx - 3), F(size.cy - 3), 6);
+  graphics.DrawPath(Pen(A(kBlack, 180), 1), outer);
+  graphics.DrawPath(Pen(A(kWhite, 180), 1), inner);
+}
+
+void SkinObject::RestoreCaptionArea(int index, const Rect& rect) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || !r->captionDc.dc() || !r->frameDc.dc()) return;
+  BitBlt(r->frameDc.dc(), rect.left, rect.top, rect.width(), rect.height(), r->captionDc.dc(),
+         rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+}
+
+void SkinObject::RestoreStatusArea(int index, const Rect& rect) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || !r->statusDc.dc() || !r->frameDc.dc()) return;
+  BitBlt(r->frameDc.dc(), rect.left, rect.top, rect.width(), rect.height(), r->statusDc.dc(),
+         rect.left - r->statusBarRect.left, rect.top - r->statusBarRect.top, SRCCOPY);
+  GdiFlush();
+}
+
+void SkinObject::LayoutCaptionButtons(int index) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return;
+  r->buttonStripX = LayoutButtonStripX(ClientSize(r->hwnd).cx, r->buttonStripWidth);
+  r->buttonStripHeight = kButtonStripHeight;
+  for (size_t i = 0; i < r->captionButtons.size(); ++i) {
+    CaptionButton& b = r->captionButtons[i];
+    b.rect = CaptionButtonRect(r->buttonStripX, r->buttonStripY, static_cast<int>(i + 1),
+                               b.kind == kClose);
+    const int id = static_cast<int>(i + 1);
+    r->tooltip.SetToolRect(id, Rect{static_cast<int>(b.rect.x), static_cast<int>(b.rect.y),
+                                    static_cast<int>(b.rect.x + b.rect.width),
+                                    static_cast<int>(b.rect.y + b.rect.height)});
+    r->tooltip.SetToolText(id, b.tooltipText);
+  }
+}
+
+int SkinObject::HitCaptionButton(int index, int x, int y) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return 0;
+  std::vector<RectF> rects;
+  for (const auto& b : r->captionButtons) rects.push_back(b.rect);
+  return skin::HitCaptionButton(rects, r->buttonStripX, r->buttonStripY, r->buttonStripHeight, x,
+                                y);
+}
+
+void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, bool pressed,
+                                   int alpha) {
+  const std::shared_ptr<WindowRecord> keep = Windows().Share(index);
+  if (!keep || !CanDraw() || position < 1 ||
+      position > static_cast<int>(keep->captionButtons.size()))
+    return;
+  WindowRecord& r = *keep;
+  const CaptionButton& b = r.captionButtons[position - 1];
+  const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1, w = b.width, h = b.height;
+  const gfx::Image glyph =
+      gfx::Image::FromBytes(b.kind == kMaximize && r.maximized ? b.glyphAlt : b.glyph);
+  if (pressed) {
+    {
+      RestoreCaptionArea(index, Rect{x0, y0, x0 + w, y0 + h});
+      CanvasGraphics frame(r.frameDc);
+      Graphics& g = frame.get();
+      Path shape;
+      if (b.kind == kClose) {
+        AddTopRightRoundedShape(shape, F(x0), F(y0), F(w), F(h), 5);
+      } else {
+        shape.AddRectangle(RectF{F(x0), F(y0), F(w), F(h)});
+      }
+      const bool close = b.kind == kClose;
+      g.FillPath(VerticalGradient(x0, y0, y0 + h, close ? A(kRed, 255) : A(kBlack, 80),
+                                  close ? A(kWhite, 30) : A(kWhite, 5)),
+                 shape);
+      g.DrawImage(glyph, RectF{F(x0), F(y0), F(w - 1), F(h)});
+      frame.Flush();
+    }
+    ShowFramePart(r, x0, y0, w, h);
+    return;
+  }
+  std::optional<CanvasGraphics> own;
+  if (!graphics) {
+    RestoreCaptionArea(index, Rect{x0 - 1, y0, x0 + w + 1, y0 + h + 1});
+    own.emplace(r.frameDc);
+    own->get().SetSmoothingMode(gfx::kSmoothingAntiAlias);
+  }
+  Graphics& g = graphics ? *graphics : own->get();
+  DrawButtonHighlight(g, index, position, alpha);
+  g.FillRectangle(VerticalGradient(x0, y0, y0 + h, A(kWhite, 50), A(kBlack, 0)),
+                  RectF{F(x0 - 1), F(y0), F(w + 1), F(h - 1)});
+  g.DrawImage(glyph, RectF{F(x0), F(y0), F(w), F(h)});
+  DrawSeparators(index, position, g);
+  if (!graphics) {
+    Flush(own->get());
+    ShowFramePart(r, x0, y0, w, h);
+  }
+}
+
+void SkinObject::DrawButtonHighlight(Graphics& graphics, int index, int position, int alpha) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || position < 1 || position > static_cast<int>(r->captionButtons.size())) return;
+  const CaptionButton& b = r->captionButtons[position - 1];
+  const int x0 = ButtonDrawX(b.rect), y0 = r->buttonStripY + 1, w = b.width, h = b.height;
+  const bool close = b.kind == kClose;
+  Flush(graphics);
+  RestoreCaptionArea(index, Rect{x0 - 1, y0, x0 + w + 1, y0 + h + 1});
+  Path shade;
+  AddTopRoundedShape(shade, F(x0), F(y0), F(w), F(h), 1);
+  graphics.FillPath(VerticalGradient(x0, y0, y0 + h, A(kBlack, alpha / 5), A(kWhite, 0)), shade);
+  Path outline;
+  if (close) {
+    Path red;
+    AddTopRightRoundedShape(red, F(x0), F(y0), F(w), F(h), 5);
+    graphics.FillPath(VerticalGradient(x0, y0, y0 + h, A(kRed, alpha), A(kWhite, 0)), red);
+    AddTopRightRoundedShape(outline, F(x0), F(y0), F(w - 1), F(h * 8 / 10), 5);
+  } else {
+    graphics.FillPath(
+        VerticalGradient(x0, y0, y0 + h, A(settings().HighlightColor, alpha), A(kWhite, 0)), shade);
+    AddTopRoundedShape(outline, F(x0), F(y0), F(w - 1), F(h * 8 / 10), 1);
+  }
+  graphics.DrawPath(
+      Pen(VerticalGradient(x0, y0, y0 + h, A(kWhite, alpha * 8 / 10), A(kWhite, 0)), 1), outline);
+}
+
+void SkinObject::DrawSeparators(int index, int position, Graphics& graphics) {
+  WindowRecord* r = Windows().At(index);
+  const int count = r ? static_cast<int>(r->captionButtons.size()) : 0;
+  if (position < 1 || position > count) return;
+  const int top = r->buttonStripY, bottom = r->buttonStripY + r->buttonStripHeight;
+  auto line = [&](int x, int a) {
+    graphics.DrawLine(Pen(VerticalGradient(x, top, bottom - 3, A(kBlack, a), A(kBlack, 0)), 1),
+                      F(x), F(top + 1), F(x), F(bottom - 4));
+  };
+  line(SeparatorX(r->captionButtons[position - 1].rect), position == 1 ? 100 : 60);
+  if (position < count) line(SeparatorX(r->captionButtons[position].rect), 60);
+}
+
+void SkinObject::DrawTitle(int index, Graphics* graphics, const std::optional<Text>& text) {
+  const std::shared_ptr<WindowRecord> keep = Windows().Share(index);
+  if (!keep || !CanDraw() || !keep->frameDc.dc()) return;
+  WindowRecord& r = *keep;
+  const Rect t = TitleRect(ClientSize(r.hwnd).cx, r.buttonStripWidth, borderWidth);
+  Text title;
+  if (text) {
+    title = *text;
+  } else {
+    char buffer[512] = {};
+    GetWindowTextA(r.hwnd, buffer, sizeof buffer);
+    title = buffer;
+  }
+  std::optional<CanvasGraphics> own;
+  if (!graphics) {
+    RestoreCaptionArea(index, t);
+    own.emplace(r.frameDc);
+  }
+  Graphics& g = graphics ? *graphics : own->get();
+  Flush(g);
+  if (settings().appIcon)
+    DrawIconEx(r.frameDc.dc(), t.left, t.top - 3, settings().appIcon, 17, 17, 0, nullptr,
+               DI_NORMAL);
+  GdiFlush();
+  if (t.width() > 0)
+    DrawOutlinedText(g, title, RectF{F(t.left + 20), F(t.top), F(t.width()), 32.0f}, r.titleColour,
+                     r.titleShadowColour, 1, r.titleFontName, r.titleFontStyle ? 1 : 0,
+                     F(r.titleFontSize), 0, 0);
+  if (!graphics) {
+    Flush(own->get());
+    ShowFramePart(r, t.left, borderWidth + 3, t.width(), 32);
+  }
+}
+
+void SkinObject::DrawStatusPanel(int index, Graphics* graphics, int position) {
+  const std::shared_ptr<WindowRecord> keep = Windows().Share(index);
+  if (!keep || !CanDraw() || !keep->frameDc.dc() || position < 1 ||
+      position > static_cast<int>(keep->statusPanelRects.size()) ||
+      position > static_cast<int>(keep->statusPanels.size()))
+    return;
+  WindowRecord& r = *keep;
+  const Rect& p = r.statusPanelRects[position - 1];
+  const StatusPanel& panel = r.statusPanels[position - 1];
+  const int x = p.left, y = p.top, w = p.width(), h = p.height();
+  if (w <= 0 || h <= 0) return;
+  std::optional<CanvasGraphics> own;
+  if (!graphics) {
+    RestoreStatusArea(index, p);
+    own.emplace(r.frameDc);
+  }
+  Graphics& g = graphics ? *graphics : own->get();
+  g.FillRectangle(VerticalGradient(x, y, y + h, A(kWhite, 60), A(kWhite, 10)),
+                  RectF{F(x), F(y), F(w), F(h)});
+  const int t = y + (h - 12) / 2;
+  RectF textRect{F(x + 3), F(t), F(w), F(h)};
+  if (!panel.picture.empty()) {
+    const gfx::Image picture = gfx::Image::FromBytes(panel.picture);
+    const int pw = picture.Width(), ph = picture.Height();
+    g.DrawImage(picture, F(x + 2), F(y + (h - ph) / 2));
+    textRect = RectF{F(x + pw + 3), F(t), F(w - pw - 3), F(h)};
+  }
+  if (r.statusTextGlow) {
+    DrawGlowText(g, panel.text, textRect, r.statusTextColour, r.statusGlowColour, 4,
+                 r.statusFontName, 0, F(r.statusFontSize), 0, 0);
+  } else {
+    const Colour colour = r.statusInvertedBack ? (~settings().backColour & 0xFFFFFF) : panel.colour;
+    g.DrawString(panel.text, gfx::Font(r.statusFontName, F(r.statusFontSize), 0, gfx::kUnitPixel),
+                 textRect, gfx::StringFormat(), SolidBrush(A(colour, 255)));
+  }
+  if (!graphics) {
+    Flush(own->get());
+    ShowFramePart(r, x, y, w, h);
+  }
+}
+
+void SkinObject::LayoutDockedChildren(int index) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return;
+  const SIZE size = ClientSize(r->hwnd);
+  for (const DockedChild& d : r->dockedChildren) {
+    if (!d.window) continue;
+    MoveWindow(d.window, 2, d.top, size.cx - 4, size.cy - d.top - r->statusBarHeight - 3, TRUE);
+  }
+}
+
+}  // namespace skin

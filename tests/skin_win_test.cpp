@@ -1,0 +1,355 @@
+// The skin engine on real windows of the test's own process: the window
+// table and its properties, the frame's rendering rules, pixels of the
+// rendered frame, and what a thousand windows leave behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+#include "background_win.h"
+#include "drawing_win.h"
+#include "gdiplus_win.h"
+#include "graphics_win.h"
+#include "skin_object_win.h"
+#include "window_table_win.h"
+
+namespace {
+
+using skin::Windows;
+
+constexpr char kClass[] = "SkinTestWindow";
+constexpr DWORD kMainStyle = WS_POPUP | WS_MINIMIZEBOX;
+
+skin::SkinObject& Skins() { return *skin::skinObject(); }
+
+class Engine : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClass;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClassA(&wc);
+    skin::StartSkinEngine();
+  }
+  void TearDown() override { skin::StopSkinEngine(); }
+};
+const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
+
+struct WindowCloser {
+  void operator()(HWND w) const {
+    if (IsWindow(w)) DestroyWindow(w);
+  }
+};
+using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
+
+Window MakeWindow(int w = 419, int h = 278, DWORD style = kMainStyle, const char* title = "样例") {
+  return Window(CreateWindowExA(0, kClass, title, style, 100, 100, w, h, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr));
+}
+
+// A picture whose left half is one colour and right half another.
+Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
+  gfx::Bitmap bitmap(w, h);
+  {
+    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
+    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
+    g.FillRectangle(gfx::SolidBrush(right),
+                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
+  }
+  return bitmap.SavePng();
+}
+
+skin::WindowRecord& Record(HWND w) { return *Windows().At(skin::IndexFromWindow(w)); }
+
+COLORREF FramePixel(HWND w, int x, int y) { return GetPixel(Record(w).frameDc.dc(), x, y); }
+
+int Red(COLORREF c) { return GetRValue(c); }
+int Blue(COLORREF c) { return GetBValue(c); }
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// What the process can still create: 65,480 minus the GDI objects it holds
+// (Wine has no per-process count to read).
+int GdiRoom() {
+  std::vector<HBRUSH> brushes;
+  for (HBRUSH b; (b = CreateSolidBrush(0)) != nullptr;) brushes.push_back(b);
+  for (HBRUSH b : brushes) DeleteObject(b);
+  return static_cast<int>(brushes.size());
+}
+
+BOOL CALLBACK CountOwnWindow(HWND w, LPARAM count) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId()) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// Tooltip controls included: they are top-level windows too.
+int TopLevelWindowsOfProcess() {
+  int count = 0;
+  EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+TEST(SkinTable, NumbersWindowsInOrderAndRenumbersWhenOneGoes) {
+  Window a = MakeWindow(), b = MakeWindow(), c = MakeWindow();
+  for (HWND w : {a.get(), b.get(), c.get()}) Skins().SkinWindow(w);
+  EXPECT_EQ(skin::NumberProp(a.get(), skin::kPropIndex), 1);
+  EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 2);
+  EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 3);
+
+  // A control of the last window, registered as the control skins do.
+  HWND child = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE, 0, 40, 50, 20, c.get(),
+                               nullptr, nullptr, nullptr);
+  EXPECT_EQ(Record(c.get()).buttons.Add({child, nullptr}), 1);
+  skin::SetNumberProp(child, skin::kPropOwnerIndex, 3);
+  EXPECT_EQ(skin::FindSkinnedAncestor(child), 3);
+
+  a.reset();
+  EXPECT_EQ(Windows().Count(), 2);
+  EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 1);
+  EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 2);
+  EXPECT_EQ(skin::NumberProp(child, skin::kPropOwnerIndex), 2);
+  EXPECT_EQ(skin::FindWindowIndex(c.get()), 2);
+
+  Window plain = MakeWindow();
+  HWND inner = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, plain.get(), nullptr,
+                               nullptr, nullptr);
+  EXPECT_EQ(skin::FindSkinnedAncestor(inner), 0);
+  EXPECT_EQ(skin::IndexFromWindow(plain.get()), 0);
+  // A stale or forged index names no record.
+  skin::SetNumberProp(plain.get(), skin::kPropIndex, 2);
+  EXPECT_EQ(skin::IndexFromWindow(plain.get()), 0);
+  skin::SetNumberProp(plain.get(), skin::kPropIndex, 99);
+  EXPECT_EQ(skin::IndexFromWindow(plain.get()), 0);
+}
+
+TEST(SkinTable, FindsTheFirstOfAWindowListedTwice) {
+  Window w = MakeWindow();
+  auto first = std::make_shared<skin::WindowRecord>();
+  first->hwnd = w.get();
+  auto second = std::make_shared<skin::WindowRecord>();
+  second->hwnd = w.get();
+  skin::AppendWindowRecord(first);
+  skin::AppendWindowRecord(second);
+  EXPECT_EQ(skin::FindWindowIndex(w.get()), 1);
+  Windows().Clear();
+}
+
+TEST(SkinWindow, SecondCallChangesNothingAndCaptionHeightHasAFloor) {
+  Window a = MakeWindow(), b = MakeWindow();
+  skin::SkinWindowArgs args;
+  args.captionHeight = 0;
+  EXPECT_EQ(Skins().SkinWindow(a.get(), args), 1);
+  args.captionHeight = 40;
+  EXPECT_EQ(Skins().SkinWindow(b.get(), args), 2);
+  EXPECT_EQ(Record(a.get()).captionHeight, 25);
+  EXPECT_EQ(Record(b.get()).captionHeight, 40);
+
+  const LONG_PTR proc = GetWindowLongPtrA(a.get(), GWLP_WNDPROC);
+  EXPECT_EQ(Skins().SkinWindow(a.get(), args), 0);
+  EXPECT_EQ(Windows().Count(), 2);
+  EXPECT_EQ(GetWindowLongPtrA(a.get(), GWLP_WNDPROC), proc);
+  EXPECT_EQ(Record(a.get()).captionHeight, 25);
+  EXPECT_NE(GetWindowLongPtrA(a.get(), GWL_STYLE) & WS_SYSMENU, 0);
+}
+
+TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
+  Window main = MakeWindow(419, 278, kMainStyle), other = MakeWindow(457, 622, WS_POPUP);
+  Skins().SkinWindow(main.get());
+  Skins().SkinWindow(other.get());
+  const skin::WindowRecord& m = Record(main.get());
+  ASSERT_EQ(m.captionButtons.size(), 2u);
+  EXPECT_EQ(m.captionButtons[0].kind, skin::kMinimize);
+  EXPECT_EQ(m.captionButtons[1].kind, skin::kClose);
+  EXPECT_EQ(m.buttonStripWidth, 68);
+  EXPECT_EQ(m.buttonStripX, 419 - 68 + 1);
+  ASSERT_EQ(Record(other.get()).captionButtons.size(), 1u);
+  EXPECT_EQ(Record(other.get()).captionButtons[0].kind, skin::kClose);
+
+  HWND tip = m.tooltip.Handle();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  for (int i = 0; i < 2; ++i) {
+    char text[80] = {};
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.lpszText = text;
+    ASSERT_TRUE(SendMessageA(tip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&info)));
+    const skin::RectF& r = m.captionButtons[info.uId - 1].rect;
+    EXPECT_EQ(info.rect.left, static_cast<LONG>(r.x));
+    EXPECT_EQ(info.rect.right, static_cast<LONG>(r.x + r.width));
+    EXPECT_EQ(Text(text), m.captionButtons[info.uId - 1].tooltipText);
+  }
+}
+
+TEST(SkinWindow, FirstSizeOfTheProcessDoesNotAskForARender) {
+  Window w = MakeWindow();
+  Skins().SkinWindow(w.get());
+  skin::WindowRecord& r = Record(w.get());
+  ASSERT_EQ(r.needsRender, 1);
+  SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
+  EXPECT_EQ(r.needsRender, 0);
+  SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
+  EXPECT_EQ(r.needsRender, 1);
+}
+
+TEST(SkinFrame, PaintingWhileMinimizedLeavesTheFrameAlone) {
+  Window w = MakeWindow();
+  Skins().SkinWindow(w.get());
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  skin::WindowRecord& r = Record(w.get());
+  ASSERT_EQ(r.needsRender, 0);
+  constexpr COLORREF kMark = RGB(1, 2, 3);
+  SetPixel(r.frameDc.dc(), 200, 100, kMark);
+
+  SendMessageA(w.get(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(r.minimized, 1);
+  RedrawWindow(w.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
+
+  SendMessageA(w.get(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(r.minimized, 0);
+  RedrawWindow(w.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_NE(FramePixel(w.get(), 200, 100), kMark);
+}
+
+TEST(SkinFrame, SetSkinPictureRendersEveryVisibleWindowAgain) {
+  Window shown = MakeWindow(), hidden = MakeWindow();
+  Skins().SkinWindow(shown.get());
+  Skins().SkinWindow(hidden.get());
+  ShowWindow(shown.get(), SW_SHOW);
+  UpdateWindow(shown.get());
+  Skins().RenderFrame(2, false);
+  constexpr COLORREF kMark = RGB(1, 2, 3);
+  SetPixel(Record(shown.get()).frameDc.dc(), 200, 100, kMark);
+  SetPixel(Record(hidden.get()).frameDc.dc(), 200, 100, kMark);
+
+  Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x0000FF});
+  EXPECT_EQ(FramePixel(shown.get(), 200, 100), RGB(255, 0, 0));
+  EXPECT_EQ(FramePixel(hidden.get(), 200, 100), kMark);
+  EXPECT_TRUE(skin::settings().globalPicture.empty());
+  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+
+  // No argument at all only puts the highlight back.
+  skin::settings().HighlightColor = 0x123456;
+  Skins().SetSkinPicture();
+  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+  EXPECT_EQ(skin::settings().backColour, 0x0000FFu);
+}
+
+TEST(SkinFrame, SetTextRedrawsTheTitleAtOnce) {
+  Window w = MakeWindow(419, 278, kMainStyle, "");
+  Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x000000});
+  Skins().SkinWindow(w.get());
+  Skins().RenderFrame(1, false);
+  // The title's text starts 20 pixels right of the icon at (9, 8).
+  auto whiteInTitle = [&] {
+    int white = 0;
+    for (int y = 8; y < 24; ++y)
+      for (int x = 29; x < 120; ++x) white += Brightness(FramePixel(w.get(), x, y)) > 600;
+    return white;
+  };
+  EXPECT_EQ(whiteInTitle(), 0);
+  SetWindowTextA(w.get(), "举牌照生成器");
+  EXPECT_GT(whiteInTitle(), 40);
+}
+
+TEST(SkinFrame, RenderedFrameHasRoundCornersBorderLinesAndPicture) {
+  Window w = MakeWindow(419, 278);
+  // Left half red, right half blue, stretched over the client area.
+  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFFFF0000, 0xFF0000FF),
+                         skin::Colour{0}, 0, 3);
+  Skins().SkinWindow(w.get());
+  Skins().RenderFrame(1, false);
+  HWND h = w.get();
+  // The corner lies outside the window region and stays magenta.
+  EXPECT_EQ(FramePixel(h, 0, 0), RGB(255, 0, 255));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(h, region), ERROR);
+  EXPECT_FALSE(PtInRegion(region, 0, 0));
+  EXPECT_TRUE(PtInRegion(region, 5, 5));
+  EXPECT_TRUE(PtInRegion(region, 418, 200));
+  // No key-coloured pixel inside the region, where it would be seen.
+  for (int y : {0, 1, 2, 3, 274, 275, 276, 277})
+    for (int x : {0, 1, 2, 3, 415, 416, 417, 418})
+      if (PtInRegion(region, x, y)) EXPECT_NE(FramePixel(h, x, y), RGB(255, 0, 255)) << x << "," << y;
+  DeleteObject(region);
+  // Picture stretched: red at the left, blue at the right, below the caption.
+  EXPECT_GT(Red(FramePixel(h, 100, 150)), 200);
+  EXPECT_GT(Blue(FramePixel(h, 320, 150)), 200);
+  // Outer line dark, inner line light, over the blue.
+  EXPECT_LT(Brightness(FramePixel(h, 418, 150)), Brightness(FramePixel(h, 320, 150)) / 2);
+  EXPECT_GT(Red(FramePixel(h, 417, 150)), 150);
+  EXPECT_LT(Brightness(FramePixel(h, 0, 150)), 100);
+  EXPECT_GT(Blue(FramePixel(h, 1, 150)), 150);
+  // The close glyph's cross is light in the middle of the close button.
+  const skin::RectF& close = Record(h).captionButtons.back().rect;
+  const int cx = static_cast<int>(close.x) - 1 + 19, cy = 1 + 9;
+  EXPECT_GT(Brightness(FramePixel(h, cx, cy)), Brightness(FramePixel(h, 320, 150)) + 150);
+}
+
+TEST(SkinFrame, GraphicsShutDownOnceAndNothingDrawsAfterwards) {
+  Window w = MakeWindow();
+  Skins().SkinWindow(w.get());
+  Skins().RenderFrame(1, false);
+  constexpr COLORREF kMark = RGB(1, 2, 3);
+  SetPixel(Record(w.get()).frameDc.dc(), 200, 100, kMark);
+  MSG quit{w.get(), WM_QUIT, 0, 0, 0, {}};
+  DispatchMessageA(&quit);
+  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
+  Skins().RenderFrame(1, false);
+  Skins().DrawTitle(1);
+  Skins().DrawCaptionButton(1, 1);
+  EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
+  Skins().Destroy();  // must not shut the library down a second time
+  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
+  // For the tests that run after this one in the same process.
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&skin::settings().gdiplusToken, &input, nullptr);
+}
+
+TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {
+  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFF203040, 0xFF405060),
+                         skin::Colour{0}, 0, 3);
+  Window main = MakeWindow();
+  Skins().SkinWindow(main.get());
+  ShowWindow(main.get(), SW_SHOW);
+  UpdateWindow(main.get());
+  PumpMessages();
+  const COLORREF before = FramePixel(main.get(), 100, 150);
+  auto openAndClose = [] {
+    Window w = MakeWindow(457, 622, WS_POPUP);
+    Skins().SkinWindow(w.get());
+    ShowWindow(w.get(), SW_SHOW);
+    UpdateWindow(w.get());
+    w.reset();
+    PumpMessages();
+  };
+  // Once first: what is made once and kept (the background of each size,
+  // the tooltip class) is no leak.
+  openAndClose();
+  const int windows = TopLevelWindowsOfProcess();
+  const int room = GdiRoom();
+
+  for (int i = 0; i < 1000; ++i) openAndClose();
+  for (int i = 0; i < 10000; ++i) Skins().RenderFrame(1, i % 100 == 0);
+  PumpMessages();
+
+  EXPECT_EQ(TopLevelWindowsOfProcess(), windows);
+  EXPECT_EQ(GdiRoom(), room);
+  EXPECT_EQ(Windows().Count(), 1);
+  EXPECT_EQ(skin::BackgroundDcCount(), 0);
+  EXPECT_EQ(FramePixel(main.get(), 100, 150), before);
+}
+
+}  // namespace
