@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "downloader.h"
+#include "program_directory.h"
+#include "updater_win.h"
 #include "updater_support_win.h"
 
 namespace {
@@ -277,6 +279,40 @@ TEST_F(DownloaderTest, DestructionWaitsAtMostStopWait) {
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(target_ + ".part"); }, 6000))
       << "the stalled transfer ends at its receive time-out and cleans up";
   EXPECT_EQ(Events().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The task the updater hands over carries the values it must set, and the
+// defaults of the members it leaves alone.
+TEST(UpdaterTask, CarriesTheSetValues) {
+  Updater().download = std::make_unique<Downloader>();
+  HWND window = BuildWindow(kUpdaterWindow, GetModuleHandleA(nullptr));
+  ASSERT_NE(window, nullptr);
+  const Text address = ServerUrl("/nothing-here.exe");  // a 404: nothing is written
+  SetControlText(window, "编辑框_下载地址", "  " + address + "  ");
+  StartDownload(window);
+  const DownloadTask& t = Updater().task;
+  EXPECT_EQ(t.mode, 4096);
+  EXPECT_EQ(t.url, address) << "trimmed";
+  EXPECT_EQ(t.localPath, ProgramDirectory() + "/kelvane.exe");
+  EXPECT_EQ(t.threadCount, 3);
+  EXPECT_EQ(t.connectTimeout, 5000);
+  EXPECT_EQ(t.sendTimeout, 5001);
+  EXPECT_EQ(t.receiveTimeout, 10000);
+  EXPECT_EQ(t.chunkSize, 10240);
+  EXPECT_EQ(t.stopWait, 1000);
+  EXPECT_EQ(t.eventCallback, &OnDownloadEvent);
+  EXPECT_EQ(t.ftpUser, "anonymous");
+  EXPECT_EQ(t.ftpPassword.size(), 17u);
+  EXPECT_EQ(t.fixedChunk, 0);
+  EXPECT_EQ(t.smallChunk, 1024);
+  EXPECT_EQ(t.ftpTransferMode, 1);
+  EXPECT_EQ(t.binaryExtensions, ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
+  Updater().download.reset();
+  DestroyWindow(window);
 }
 
 }  // namespace
