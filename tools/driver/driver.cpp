@@ -124,13 +124,19 @@ Image Grab(const RECT& r) {
 int IconStyle(HWND box) {
   HWND icon = GetDlgItem(box, 1088);
   if (!icon || !IsWindowVisible(icon) || SendW(icon, STM_GETICON, 0, 0) == 0) return 0;
-  const Image image = CaptureScreen(ScreenRect(icon));
+  // The box may not have drawn its icon yet: look again for a moment.
   int red = 0, blue = 0;
-  for (std::uint32_t p : image.pixels) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (r > g + 60 && r > b + 60) ++red;
-    if (b > r + 60) ++blue;
-  }
+  WaitUntil(
+      [&] {
+        red = blue = 0;
+        for (std::uint32_t p : CaptureScreen(ScreenRect(icon)).pixels) {
+          const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+          if (r > g + 60 && r > b + 60) ++red;
+          if (b > r + 60) ++blue;
+        }
+        return red > 0 || blue > 0;
+      },
+      1500);
   if (red == 0 && blue == 0) return -1;
   return red > blue ? 16 : 64;
 }
