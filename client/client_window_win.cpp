@@ -148,7 +148,10 @@ LRESULT ClientWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       const ControlDef* c = FindControlDef(def_, id);
       if (!c) break;
       if (c->kind == ControlKind::Button && code == BN_CLICKED) Fire(*c, EventKind::Clicked, 0, 0);
-      if (c->kind == ControlKind::DropDownList && code == CBN_SELCHANGE)
+      // Every pick a user makes ends in CBN_SELENDOK, also a pick of the
+      // item already selected (which brings no CBN_SELCHANGE); browsing the
+      // open list with the arrow keys brings CBN_SELCHANGE alone.
+      if (c->kind == ControlKind::DropDownList && code == CBN_SELENDOK)
         Fire(*c, EventKind::ItemSelected, 0, 0);
       return 0;
     }

@@ -36,7 +36,7 @@ void RequestPicture() {
   for (int i = 0; i < 4; ++i) lines[i] = ReadExchangeValue(kJobSection, "文字" + Decimal(i + 1));
   const Bytes reply = HttpRequest(PictureRequestAddress(kRenderService, id, lines), 1);
   // A failed request or a reply without the markers leaves the bare base.
-  PictureAddress = Text(kRenderService) + PicturePathOf(Text(reply.begin(), reply.end()));
+  PictureAddress = Text(kRenderService) + PicturePathOf(TextOf(reply));
 }
 
 void ShowPicture() {

@@ -24,7 +24,9 @@ Text PictureFilePath(std::string_view programDirectory, std::string_view title) 
   }
   // Find steps over double-byte characters, so a GBK second byte of 0x5C or
   // 0x7C is not taken for a separator (Windows reads the pair as one).
-  for (const char* refused : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|", ".."}) {
+  // Without a separator the name cannot leave the directory: ".." inside a
+  // title is only part of a name.
+  for (const char* refused : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|"}) {
     if (Find(title, refused) != -1) return {};
   }
   if (IsDeviceName(title)) return {};

@@ -5,5 +5,6 @@
 #include "text.h"
 
 // programDirectory + "/" + title + ".gif", or empty when the title could
-// name anything but a file directly inside the program directory.
+// name anything but a file directly inside the program directory, or holds
+// a character that the file system refuses.
 Text PictureFilePath(std::string_view programDirectory, std::string_view title);

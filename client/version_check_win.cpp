@@ -45,7 +45,13 @@ Text FetchVersionText() {
 }
 
 void CheckVersion() {
+  // The catalogue's fetch runs the window's events: a press in the middle
+  // of a load would start a second one inside it.
+  static bool running = false;
+  if (running) return;
+  running = true;
   if (EnsureCurrentVersion()) LoadCatalogue();
+  running = false;
 }
 
 void CheckForUpdate() {

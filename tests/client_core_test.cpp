@@ -65,7 +65,10 @@ TEST(PictureFile, TitlesThatStayInTheDirectory) {
       {"[a.b] (2)", "D:/p/[a.b] (2).gif"},
       // 0x95 0x5C is one character whose second byte is the backslash code.
       {"\x95\x5C", "D:/p/\x95\x5C.gif"},
-      {"..", ""},
+      // Dots alone lead nowhere: only a separator could leave the directory.
+      {"[等等..]", "D:/p/[等等..].gif"},
+      {"[Hi...]", "D:/p/[Hi...].gif"},
+      {"..", "D:/p/...gif"},
       {"[..\\..\\x]", ""},
       {"../x", ""},
       {"a/b", ""},

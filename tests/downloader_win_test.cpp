@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "downloader.h"
+#include "program_directory.h"
+#include "updater_win.h"
 #include "updater_support_win.h"
 
 namespace {
@@ -126,6 +128,8 @@ TEST_F(DownloaderTest, WritesTheServedBytesInPartsOrInOneStream) {
 
 TEST_F(DownloaderTest, AFailedTransferLeavesTheTargetAsItWas) {
   Serve("g.bin", 600000);
+  Serve("broken.bin", 600000);
+  ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\broken.bin.opts", "drop=300000"));
   const Text old = "the old client";
   struct Case {
     Text url;
@@ -137,7 +141,10 @@ TEST_F(DownloaderTest, AFailedTransferLeavesTheTargetAsItWas) {
       {ServerUrl("/g.bin?status=500"), kDownloadFailed},
       {ServerUrl("/g.bin?reset=1"), kDownloadFailed},
       {"http://127.0.0.1:1/g.bin", kDownloadFailed},       // nothing listens there
-      {"ftp://127.0.0.1/g.bin", kDownloadRefused},
+      {FtpUrl("/g.bin?drop=1"), kDownloadFailed},  // FTP: no such file
+      {FtpUrl("/broken.bin"), kDownloadFailed},     // FTP: the data connection breaks mid-file
+      {FtpUrl("/g.bin", Text(kFtpUser) + ":wrong@"), kDownloadFailed},
+      {"gopher://127.0.0.1/g.bin", kDownloadRefused},
       {"gopher:/x", kDownloadRefused},                     // no host and port to be found
   };
   for (const Case& c : cases) {
@@ -156,6 +163,63 @@ TEST_F(DownloaderTest, AFailedTransferLeavesTheTargetAsItWas) {
     EXPECT_EQ(events.back().result, c.result);
     EXPECT_EQ(ReadWholeFile(target_), old);
     EXPECT_FALSE(FileExists(target_ + ".part"));
+  }
+}
+
+// FTP: the task's user and password (or the address's own), passive mode,
+// the transfer mode the task chooses, the size from the server.
+TEST_F(DownloaderTest, FtpLogsInAndTransfersInTheChosenMode) {
+  const Text binary = Serve("f.exe", 300017);
+  const Text lines = "one\ntwo\n";
+  ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\notes.txt", lines));
+  ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\Notes.EXE", lines));
+  const Text crlf = "one\r\ntwo\r\n";  // what ASCII mode makes of the lines here
+  struct Case {
+    Text url;
+    bool taskUser;  // ftpUser and ftpPassword set on the task
+    int mode;
+    Text expected;
+    const char* type;
+    bool sizeReported;
+  } cases[] = {
+      {FtpUrl("/f.exe"), true, 1, binary, "I", true},
+      {FtpUrl("/f.exe", Text(kFtpUser) + ":" + kFtpPassword + "@"), false, 1, binary, "I", true},
+      {FtpUrl("/Notes.EXE"), true, 2, crlf, "A", false},
+      {FtpUrl("/notes.txt"), true, 3, crlf, "A", false},
+      {FtpUrl("/Notes.EXE"), true, 3, lines, "I", true},  // the extension list ignores case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " mode " + Decimal(c.mode));
+    {
+      std::lock_guard<std::mutex> lock(g_eventsMutex);
+      g_events.clear();
+    }
+    DeleteFileA((ServerRoot() + "\\requests.log").c_str());
+    Downloader download;
+    DownloadTask task = Task(c.url);
+    if (c.taskUser) {
+      task.ftpUser = kFtpUser;
+      task.ftpPassword = kFtpPassword;
+    }
+    task.ftpTransferMode = c.mode;
+    ASSERT_TRUE(download.Add(task));
+    ASSERT_TRUE(WaitUntil(Ended, 20000));
+    const std::vector<Event> events = Events();
+    ASSERT_EQ(events.size(), c.sizeReported ? 2u : 1u);
+    if (c.sizeReported) {
+      EXPECT_EQ(events[0].value, static_cast<std::int64_t>(c.expected.size()));
+    }
+    EXPECT_EQ(events.back().result, kDownloadComplete);
+    EXPECT_TRUE(ReadWholeFile(target_) == c.expected) << ReadWholeFile(target_).size() << " bytes";
+    EXPECT_FALSE(FileExists(target_ + ".part"));
+    Text commands;
+    for (const Text& line : RequestLog()) {
+      if (Find(line, "FTP ") == 1 && Find(line, "FTP SIZE") != 1) commands += line.substr(4) + "|";
+    }
+    // Passive mode; the server refuses active mode.
+    EXPECT_GT(Find(commands, Text("USER ") + kFtpUser + "|PASS " + kFtpPassword + "|"), 0) << commands;
+    EXPECT_GT(Find(commands, Text("TYPE ") + c.type + "|PASV|RETR "), 0) << commands;
+    DeleteFileA(target_.c_str());
   }
 }
 
@@ -215,6 +279,40 @@ TEST_F(DownloaderTest, DestructionWaitsAtMostStopWait) {
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(target_ + ".part"); }, 6000))
       << "the stalled transfer ends at its receive time-out and cleans up";
   EXPECT_EQ(Events().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The task the updater hands over carries the values it must set, and the
+// defaults of the members it leaves alone.
+TEST(UpdaterTask, CarriesTheSetValues) {
+  Updater().download = std::make_unique<Downloader>();
+  HWND window = BuildWindow(kUpdaterWindow, GetModuleHandleA(nullptr));
+  ASSERT_NE(window, nullptr);
+  const Text address = ServerUrl("/nothing-here.exe");  // a 404: nothing is written
+  SetControlText(window, "编辑框_下载地址", "  " + address + "  ");
+  StartDownload(window);
+  const DownloadTask& t = Updater().task;
+  EXPECT_EQ(t.mode, 4096);
+  EXPECT_EQ(t.url, address) << "trimmed";
+  EXPECT_EQ(t.localPath, ProgramDirectory() + "/kelvane.exe");
+  EXPECT_EQ(t.threadCount, 3);
+  EXPECT_EQ(t.connectTimeout, 5000);
+  EXPECT_EQ(t.sendTimeout, 5001);
+  EXPECT_EQ(t.receiveTimeout, 10000);
+  EXPECT_EQ(t.chunkSize, 10240);
+  EXPECT_EQ(t.stopWait, 1000);
+  EXPECT_EQ(t.eventCallback, &OnDownloadEvent);
+  EXPECT_EQ(t.ftpUser, "anonymous");
+  EXPECT_EQ(t.ftpPassword.size(), 17u);
+  EXPECT_EQ(t.fixedChunk, 0);
+  EXPECT_EQ(t.smallChunk, 1024);
+  EXPECT_EQ(t.ftpTransferMode, 1);
+  EXPECT_EQ(t.binaryExtensions, ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
+  Updater().download.reset();
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST_F(FeatureTest, GenerateSendsTheJobAndSaveWritesTheServedPicture) {
   EXPECT_TRUE(downloaded);
 }
 
-TEST_F(FeatureTest, SaveWithoutTitleOrServiceStillWritesAFile) {
+TEST_F(FeatureTest, AFailedSaveLeavesTheEarlierPictureAndSaysSo) {
   ASSERT_TRUE(StartClient(client));
   ASSERT_TRUE(Initialise());
   HWND preview = PickTemplate(2, "[小黄人举牌]");
@@ -257,17 +257,133 @@ TEST_F(FeatureTest, SaveWithoutTitleOrServiceStillWritesAFile) {
   ASSERT_TRUE(driver::Press(driver::Control(preview, kPreviewCloseLabel), driver::Button::Left));
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(preview); }));
   EXPECT_EQ(Save(client, result).style, 64);
-  std::string saved;
-  ASSERT_TRUE(ReadWholeFile(client.FileInDirectory(".gif"), saved));
-  EXPECT_EQ(saved.rfind("GIF8", 0), 0u);
+  std::string good;
+  ASSERT_TRUE(ReadWholeFile(client.FileInDirectory(".gif"), good));
+  EXPECT_EQ(good.rfind("GIF8", 0), 0u);
 
-  // A failed download is not noticed: an empty file, the written message.
-  ASSERT_TRUE(server.Set("down=on"));
+  for (const char* fault : {"picture=404", "picture=empty", "down=on"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(server.Set(std::string("picture=ok&down=off&") + fault));
+    const driver::MessageBoxInfo info = Save(client, result);
+    EXPECT_EQ(info.text, "图片保存失败了！请把杀软关闭试试？。");
+    EXPECT_EQ(info.title, "保存提示");
+    EXPECT_EQ(info.style, 16);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(client.FileInDirectory(".gif"), saved));
+    EXPECT_TRUE(saved == good) << "the earlier picture, byte for byte";
+    EXPECT_FALSE(FileExists(client.FileInDirectory(".gif.part")));
+  }
+}
+
+TEST_F(FeatureTest, ATitleWithDotsSaves) {
+  ASSERT_TRUE(server.Set("title=" + UrlEncode("等等..", true, true)));
+  ASSERT_TRUE(StartClient(client));
+  ASSERT_TRUE(Initialise());
+  ASSERT_NE(PickTemplate(1, "[等等..]"), nullptr);
+  HWND result = Generate(client);
+  ASSERT_NE(result, nullptr);
   const driver::MessageBoxInfo info = Save(client, result);
   EXPECT_EQ(info.style, 64);
-  EXPECT_EQ(info.text, "成功把图片保存在软件根目录，就在软件的存放处。");
-  ASSERT_TRUE(ReadWholeFile(client.FileInDirectory(".gif"), saved));
-  EXPECT_EQ(saved.size(), 0u);
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(client.FileInDirectory("[等等..].gif"), saved));
+  EXPECT_EQ(saved.rfind("GIF8", 0), 0u);
+}
+
+// What the result window asked for, seen in the save's download: the
+// picture address.
+std::vector<WireRequest> SaveDownloads(DevServer& server) {
+  std::vector<WireRequest> found;
+  for (const std::string& raw : server.Requests()) {
+    WireRequest r = ParseRequest(raw);
+    if (r.requestLine.size() > 9 && r.requestLine.compare(r.requestLine.size() - 9, 9, " HTTP/1.0") == 0)
+      found.push_back(std::move(r));
+  }
+  return found;
+}
+
+TEST_F(FeatureTest, AReplyWithoutAPathLeavesTheBareServiceAddress) {
+  // No markers at all, or markers only after a zero byte (the reply is text
+  // up to its first zero byte).
+  for (const char* reply : {"nomarkers", "nul"}) {
+    SCOPED_TRACE(reply);
+    ASSERT_TRUE(server.Set(std::string("reply=") + reply));
+    driver::Client c;
+    ASSERT_TRUE(StartClient(c));
+    ASSERT_TRUE(Initialise());
+    ASSERT_TRUE(driver::PickComboItem(Item(kTemplateCombo), 1));
+    HWND result = Generate(c);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(c.WaitMessageBox(1000), nullptr) << "no message";
+    const size_t before = SaveDownloads(server).size();
+    const driver::MessageBoxInfo info = Save(c, result);
+    EXPECT_EQ(info.style, 16) << "the service's root is no picture";
+    const std::vector<WireRequest> downloads = SaveDownloads(server);
+    ASSERT_EQ(downloads.size(), before + 1);
+    EXPECT_EQ(downloads.back().requestLine, "GET / HTTP/1.0");
+  }
+}
+
+TEST_F(FeatureTest, AnUnreachableCatalogueCountsNoneAndAllowsGenerating) {
+  ASSERT_TRUE(server.Set("catalogue=down"));
+  ASSERT_TRUE(StartClient(client));
+  ASSERT_TRUE(Initialise(0));
+  EXPECT_EQ(driver::ComboItems(Item(kTemplateCombo)), Lines{"<更新后-选择图片即可>"});
+  EXPECT_NE(Generate(client), nullptr);
+  EXPECT_EQ(client.WaitMessageBox(300), nullptr);
+}
+
+TEST_F(FeatureTest, APressDuringALoadIsIgnored) {
+  ASSERT_TRUE(StartClient(client));
+  // Each answer takes a while: the second press arrives while the
+  // catalogue is being read, when the window handles its events.
+  ASSERT_TRUE(server.Set("delay_ms=800"));
+  ASSERT_TRUE(driver::Click(Item(kInitButton)));
+  ASSERT_TRUE(driver::WaitUntil([&] { return !WithPath(server.Requests(), "/shuju.txt").empty(); }));
+  ASSERT_TRUE(driver::Click(Item(kInitButton)));
+  ASSERT_TRUE(driver::WaitUntil([&] { return Count() == "高清12张图"; }));
+  Sleep(2500);  // what a second load would take
+  EXPECT_EQ(Count(), "高清12张图");
+  EXPECT_EQ(driver::ComboItems(Item(kTemplateCombo)).size(), 13u);
+  EXPECT_EQ(WithPath(server.Requests(), "/version.html").size(), 1u);
+}
+
+TEST_F(FeatureTest, GenerateWhileTheResultIsOpenSendsNothing) {
+  ASSERT_TRUE(StartClient(client));
+  ASSERT_TRUE(Initialise());
+  ASSERT_TRUE(driver::PickComboItem(Item(kTemplateCombo), 4));
+  HWND result = Generate(client);
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(driver::WaitUntil([&] { return WithPath(server.Requests(), "/aosbegin.php").size() == 1; }));
+  ASSERT_TRUE(driver::Click(Item(kGenerateButton)));
+  EXPECT_TRUE(driver::WaitUntil([&] { return GetForegroundWindow() == result; }));
+  Sleep(500);
+  EXPECT_EQ(WithPath(server.Requests(), "/aosbegin.php").size(), 1u);
+  EXPECT_EQ(client.Windows(kResultCaption).size(), 1u);
+}
+
+// Real input: every pick opens the preview, the placeholder's on a fresh
+// start and the same template's again after its window was closed.
+TEST_F(FeatureTest, EveryPickWithRealInputOpensThePreview) {
+  ASSERT_TRUE(StartClient(client));
+  const std::string file = Exchange(client);
+  auto close = [&](HWND preview) {
+    return driver::Press(driver::Control(preview, kPreviewCloseLabel), driver::Button::Left) &&
+           driver::WaitUntil([&] { return !IsWindow(preview); });
+  };
+  ASSERT_TRUE(driver::PickComboItemByKeyboard(Item(kTemplateCombo), 0));
+  HWND preview = client.WaitWindow(kPreviewCaptionPrefix);
+  ASSERT_NE(preview, nullptr) << "the placeholder, already selected";
+  ASSERT_TRUE(close(preview));
+
+  ASSERT_TRUE(Initialise());
+  ASSERT_NE(preview = PickTemplate(3, "[唐僧举牌]"), nullptr);
+  ASSERT_TRUE(close(preview));
+  ASSERT_TRUE(driver::PickComboItemByKeyboard(Item(kTemplateCombo), 3));
+  ASSERT_NE(preview = client.WaitWindow(std::string(kPreviewCaptionPrefix) + "[唐僧举牌]"), nullptr) << "picked again by keyboard";
+  ASSERT_TRUE(close(preview));
+  ASSERT_TRUE(driver::PickComboItem(Item(kTemplateCombo), 3));
+  EXPECT_NE(client.WaitWindow(std::string(kPreviewCaptionPrefix) + "[唐僧举牌]"), nullptr) << "and by mouse";
+  EXPECT_EQ(ReadIni(file, "Velbrun配置文件", "图片ID"), "3");
 }
 
 TEST_F(FeatureTest, HostileTitlesWriteNothingOutsideTheProgramDirectory) {

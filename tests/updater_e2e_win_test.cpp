@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "processes_win.h"
@@ -57,17 +58,34 @@ class UpdaterWindow {
   HWND hwnd_;
 };
 
-// The window once it is shown with all its controls.
-UpdaterWindow WaitForUpdaterWindow() {
+// The window once it is shown with all its controls and, unless told
+// otherwise, once its created sequence has started the download.
+UpdaterWindow WaitForUpdaterWindow(bool sequenceRun = true) {
   HWND found = nullptr;
   WaitUntil(
       [&] {
         found = FindWindowA(nullptr, "自动更新");
+        HWND receive = found ? GetDlgItem(found, ControlId(kUpdaterWindow, "超级按钮_接收")) : nullptr;
         return found && IsWindowVisible(found) &&
-               GetDlgItem(found, ControlId(kUpdaterWindow, "超级按钮_取消"));
+               GetDlgItem(found, ControlId(kUpdaterWindow, "超级按钮_取消")) &&
+               (!sequenceRun || (receive && !IsWindowEnabled(receive)));
       },
       15000);
   return UpdaterWindow(found);
+}
+
+// The names of the files in a directory, sorted.
+std::vector<Text> FilesIn(const Text& dir) {
+  std::vector<Text> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct Sample {
@@ -244,7 +262,8 @@ TEST_F(UpdaterEndToEnd, ReplacesTheRunningClientShowingProgressAndHandsOver) {
   GetExitCodeProcess(updater_.handle.get(), &code);
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served) << "the file equals the served bytes";
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe.part"));
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}))
+      << "no part file and no old client left behind";
   const std::vector<Text> starts = StartLog();
   ASSERT_EQ(starts.size(), 2u) << "the old client, then the new one";
   EXPECT_GT(Find(starts[1], Text("|") + kDone + "|"), 0) << "the caption was set before the start: " << starts[1];
@@ -259,21 +278,30 @@ TEST_F(UpdaterEndToEnd, ReplacesTheRunningClientShowingProgressAndHandsOver) {
   EXPECT_GT(Find(requests[0], "bytes=0-0"), 0);
 }
 
-TEST_F(UpdaterEndToEnd, UnreachablePageLeavesTheWindowWaiting) {
-  SetFault("version.html", "reset=1");
-  // A client of that name runs elsewhere; with no client file in the
-  // program directory nothing is stopped.
+TEST_F(UpdaterEndToEnd, UnreachablePageLeavesTheWindowWaitingAndTheOldClientInPlace) {
+  // The page fails only after three seconds: the window is there before.
+  SetFault("version.html", "delay=3000&reset=1");
+  // A client of that name runs elsewhere, started first; only the one from
+  // the program directory is stopped.
   const Text elsewhere = UniqueTestDirectory("elsewhere") + "\\kelvane.exe";
   ASSERT_TRUE(CopyStandIn(elsewhere));
   Process other = Spawn(elsewhere);
   ASSERT_TRUE(other.Running());
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  const Text oldClient = ReadWholeFile(app_ + "\\kelvane.exe");
+  Process running = Spawn(app_ + "\\kelvane.exe", app_);
+  ASSERT_TRUE(WaitUntil([&] { return StartLog().size() == 1; }, 5000));
+  const ULONGLONG start = GetTickCount64();
   StartUpdater();
 
+  const UpdaterWindow shown = WaitForUpdaterWindow(false);
+  ASSERT_NE(shown.hwnd(), nullptr);
+  EXPECT_LT(GetTickCount64() - start, 2500u) << "shown before the page has answered";
   const UpdaterWindow w = WaitForUpdaterWindow();
-  ASSERT_NE(w.hwnd(), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return w.ControlText("标签") == "已完成：0%"; }, 3000));
   EXPECT_EQ(w.ControlText("编辑框_下载地址"), "");
   EXPECT_EQ(w.ControlText("编辑框_更新内容"), "官方最新版本：\r\n更新内容：");
+  EXPECT_EQ(WaitForSingleObject(running.handle.get(), 5000), WAIT_OBJECT_0) << "the client is stopped";
   // It stays so, tick after tick. An address typed in now is not taken: a
   // click on the disabled "接  收" does nothing.
   ServeNewClient(200000);
@@ -290,15 +318,34 @@ TEST_F(UpdaterEndToEnd, UnreachablePageLeavesTheWindowWaiting) {
     Sleep(50);
   }
   for (const Text& line : RequestLog()) EXPECT_GT(Find(line, "/version.html"), 0) << "no transfer: " << line;
-  EXPECT_TRUE(other.Running());
+  EXPECT_TRUE(other.Running()) << "a program of the same name elsewhere runs on";
   TerminateProcess(other.handle.get(), 0);
 
   PostMessageA(w.hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(UpdaterEnds(3000));
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the old client is back under its name";
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
+}
+
+TEST_F(UpdaterEndToEnd, AnFtpAddressIsDownloadedAndHandedOver) {
+  const Text served = ServeNewClient(400000);
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  WritePage("1.4", FtpUrl("/new/kelvane.exe"), "x");
+  StartUpdater();
+  ASSERT_TRUE(UpdaterEnds(15000));
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
+  const std::vector<Text> starts = StartLog();
+  ASSERT_EQ(starts.size(), 1u) << "the new client is started";
+  EXPECT_GT(Find(starts[0], kDone), 0);
+  bool anonymous = false;
+  for (const Text& line : RequestLog()) anonymous = anonymous || line == "FTP USER anonymous";
+  EXPECT_TRUE(anonymous) << "the task's default user";
 }
 
 TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
   const Text served = ServeNewClient(600000);
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
   SetFault("new\\kelvane.exe", "drop=300000");
   WritePage("1.4", ServerUrl("/new/kelvane.exe"), "x");
   StartUpdater();
@@ -308,8 +355,7 @@ TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
   ASSERT_TRUE(WaitUntil([&] { return w.ControlText("标签") == kFailed; }, 15000));
   EXPECT_TRUE(w.Enabled("超级按钮_接收"));
   EXPECT_TRUE(w.Enabled("超级按钮_取消"));
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe")) << "nothing partial is left as the client";
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe.part"));
+  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe.part")) << "nothing partial is left";
   EXPECT_TRUE(StartLog().empty()) << "nothing is started";
   EXPECT_TRUE(updater_.Running());
   RECT client{};
@@ -327,6 +373,7 @@ TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
   w.Click("超级按钮_接收");
   ASSERT_TRUE(UpdaterEnds(15000));
   EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
   const std::vector<Text> starts = StartLog();
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_GT(Find(starts[0], kDone), 0);
@@ -334,6 +381,8 @@ TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
 
 TEST_F(UpdaterEndToEnd, ClosingDuringTheDownloadEndsTheUpdaterWithinASecond) {
   ServeNewClient(600000);
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  const Text oldClient = ReadWholeFile(app_ + "\\kelvane.exe");
   WritePage("1.4", ServerUrl("/new/kelvane.exe?step=2000&every=100"), "x");  // some ten seconds
   StartUpdater();
   const UpdaterWindow w = WaitForUpdaterWindow();
@@ -346,8 +395,8 @@ TEST_F(UpdaterEndToEnd, ClosingDuringTheDownloadEndsTheUpdaterWithinASecond) {
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_LT(took, 1500u);
   std::printf("the updater ended %llu ms after the window was closed\n", took);
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe"));
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe.part"));
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the user gave up: the old client is back";
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "tarnix.exe"}));
   EXPECT_TRUE(StartLog().empty());
 }
 

@@ -21,6 +21,10 @@ Text ServerUrl(const Text& path) {
   return "http://127.0.0.1:" + Environment("UPDATER_TEST_PORT") + path;
 }
 
+Text FtpUrl(const Text& path, const Text& userInfo) {
+  return "ftp://" + userInfo + "127.0.0.1:" + Environment("UPDATER_TEST_FTP_PORT") + path;
+}
+
 std::vector<Text> RequestLog() {
   std::vector<Text> lines;
   std::istringstream in(ReadWholeFile(ServerRoot() + "\\requests.log"));

@@ -16,6 +16,9 @@ Text WindowsPath(const Text& unixPath);
 // The server's directory as a Windows path, and its address.
 Text ServerRoot();
 Text ServerUrl(const Text& path);
+// The same directory over FTP; userInfo is "user:password@" or empty.
+Text FtpUrl(const Text& path, const Text& userInfo = Text());
+constexpr char kFtpUser[] = "tester", kFtpPassword[] = "pass-of-tester";
 // The requests the server has seen, one "METHOD PATH RANGE" line each.
 std::vector<Text> RequestLog();
 

@@ -161,6 +161,61 @@ TEST(ParseHttpAddress, SplitsHttpAndRefusesTheRest) {
   }
 }
 
+TEST(ParseFtpAddress, SplitsCredentialsHostPortAndPath) {
+  struct Case {
+    const char* url;
+    bool ok;
+    const char* host = "";
+    int port = 0;
+    const char* user = nullptr;  // nullptr: the address names none
+    const char* password = nullptr;
+    const char* path = "";
+  } cases[] = {
+      {"ftp://127.0.0.1:2121/new/kelvane.exe", true, "127.0.0.1", 2121, nullptr, nullptr, "/new/kelvane.exe"},
+      {"FTP://h", true, "h", 21, nullptr, nullptr, "/"},
+      {"ftp://u:p%40ss@h/a%20b.exe", true, "h", 21, "u", "p@ss", "/a b.exe"},
+      {"ftp://u@h:22/x", true, "h", 22, "u", nullptr, "/x"},
+      {"ftp://[::1]/x", true, "::1", 21, nullptr, nullptr, "/x"},
+      {"http://h/x", false},
+      {"ftp:///x", false},
+      {"ftp://h:0/x", false},
+  };
+  for (const auto& c : cases) {
+    FtpAddress a;
+    ASSERT_EQ(ParseFtpAddress(c.url, &a), c.ok) << c.url;
+    if (!c.ok) continue;
+    EXPECT_EQ(a.host, c.host) << c.url;
+    EXPECT_EQ(a.port, c.port) << c.url;
+    EXPECT_EQ(a.user.has_value(), c.user != nullptr) << c.url;
+    if (c.user) EXPECT_EQ(*a.user, c.user) << c.url;
+    EXPECT_EQ(a.password.has_value(), c.password != nullptr) << c.url;
+    if (c.password) EXPECT_EQ(*a.password, c.password) << c.url;
+    EXPECT_EQ(a.path, c.path) << c.url;
+  }
+}
+
+TEST(FtpBinaryTransfer, FollowsTheModeAndTheExtensionList) {
+  struct Case {
+    int mode;
+    const char* path;
+    bool binary;
+  } cases[] = {
+      {1, "/a.txt", true},  // the default mode is binary whatever the file
+      {2, "/kelvane.exe", false},
+      {3, "/kelvane.exe", true},
+      {3, "/dir.zip/KELVANE.EXE", true},
+      {3, "/notes.txt", false},
+      {3, "/exe", false},
+      {3, "/a.ex", false},  // whole extensions only
+      {7, "/a.txt", true},
+  };
+  for (const auto& c : cases) {
+    DownloadTask task;
+    task.ftpTransferMode = c.mode;
+    EXPECT_EQ(FtpBinaryTransfer(task, c.path), c.binary) << c.mode << " " << c.path;
+  }
+}
+
 TEST(PlanTransfer, OnlyAWholeFileIsEverWritten) {
   struct Case {
     bool askedRange;

@@ -13,7 +13,9 @@ Serves on 127.0.0.1 only:
 Every request's raw bytes are recorded. Tests steer it through
   GET /_control/set?key=value...   version, second_version (a further 版本【】 after
                                    the three values), markers (on|off), reply
-                                   (ok|nomarkers), delay_ms, catalogue_lines, title
+                                   (ok|nomarkers|nul: a zero byte before the markers),
+                                   picture (ok|404|empty), catalogue (ok|down),
+                                   delay_ms, catalogue_lines, title
                                    (the first template's name), down (on|off: every
                                    other path closes the connection at once)
   GET /_control/requests           the recorded requests as JSON (latin-1 strings)
@@ -53,6 +55,8 @@ DEFAULTS = {
     "title": "",
     "markers": "on",
     "reply": "ok",
+    "picture": "ok",
+    "catalogue": "ok",
     "delay_ms": "0",
     "catalogue_lines": "0",
     "down": "off",
@@ -233,6 +237,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send(200, page.encode("utf-8"))
 
     def catalogue(self, url):
+        if self.state.get("catalogue") == "down":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         count = int(self.state.get("catalogue_lines")) or len(TEMPLATES)
         lines = []
         for i in range(count):
@@ -256,7 +264,7 @@ class Handler(BaseHTTPRequestHandler):
     def render(self, url):
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         lines = [query.get("text%d" % i, "") for i in range(1, 5)]
-        if self.state.get("reply") != "ok":
+        if self.state.get("reply") == "nomarkers":
             return self.send(200, b"<status>busy</status>", "text/xml")
         name = hashlib.sha1(("%s|%s" % (query.get("id", ""), "|".join(lines))).encode("utf-8")).hexdigest()[:16]
         with self.state.lock:
@@ -264,14 +272,17 @@ class Handler(BaseHTTPRequestHandler):
                 self.state.pictures[name] = render_placard(lines)
         reply = ("<status><outputimg>./pic/%s.gif</outputimg><srcimg>./tpl/%s.gif</srcimg></status>"
                  % (name, query.get("id", "")))
-        self.send(200, reply.encode("ascii"), "text/xml")
+        prefix = b"\0" if self.state.get("reply") == "nul" else b""
+        self.send(200, prefix + reply.encode("ascii"), "text/xml")
 
     def picture(self, url):
         name = url.path[len("/pic/"):].split(".")[0]
         with self.state.lock:
             data = self.state.pictures.get(name)
-        if data is None:
+        if data is None or self.state.get("picture") == "404":
             return self.send(404, b"no such picture", "text/plain")
+        if self.state.get("picture") == "empty":
+            data = b""
         self.send(200, data, "image/gif")
 
     def feedback(self, url):

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Loopback HTTP server for the updater's tests and benchmark.
+"""Loopback HTTP and FTP server for the updater's tests and benchmark.
 
-    updater_test_server.py [--port N] [--root DIR] [-- COMMAND ARGS...]
+    updater_test_server.py [--port N] [--ftp-port N] [--root DIR] [-- COMMAND ARGS...]
 
-Serves the files under DIR on 127.0.0.1. With a command it runs the command
-with UPDATER_TEST_PORT and UPDATER_TEST_ROOT in its environment, stops and
+Serves the files under DIR on 127.0.0.1, over HTTP and over FTP (pyftpdlib;
+the user "tester" with the password "pass-of-tester", and anonymous; passive
+mode only). With a command it runs the command with UPDATER_TEST_PORT,
+UPDATER_TEST_FTP_PORT and UPDATER_TEST_ROOT in its environment, stops and
 exits with the command's status; without --root it then serves a fresh
 temporary directory that it removes afterwards. Without a command it serves
 until interrupted.
@@ -20,8 +22,12 @@ switch a fault on and off while the updater runs):
     drop=OFFSET   close the connection when the body reaches file offset OFFSET
     reset=1       close the connection without answering
     status=N      answer with status N and a short body
+    delay=MS      wait MS milliseconds before answering
 
-Every request is appended to DIR/requests.log as "METHOD PATH RANGE".
+Over FTP only drop=OFFSET applies: the data connection breaks there.
+
+Every request is appended to DIR/requests.log as "METHOD PATH RANGE"; every
+FTP command as "FTP COMMAND ARGUMENT" (passwords included).
 """
 import argparse
 import http.server
@@ -64,6 +70,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 opts.update(urllib.parse.parse_qsl(f.read().strip()))
         except OSError:
             pass
+        if "delay" in opts:
+            time.sleep(int(opts["delay"]) / 1000.0)
         if opts.get("reset") == "1":
             self.close_connection = True
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\1\0\0\0\0\0\0\0")
@@ -160,6 +168,75 @@ class Server(http.server.ThreadingHTTPServer):
             f.write(line + "\n")
 
 
+FTP_USER = "tester"
+FTP_PASSWORD = "pass-of-tester"
+
+
+def read_opts(path):
+    try:
+        with open(path + ".opts", encoding="ascii") as f:
+            return dict(urllib.parse.parse_qsl(f.read().strip()))
+    except OSError:
+        return {}
+
+
+class BreakingFile:
+    """A file that fails to read beyond a given offset."""
+
+    def __init__(self, f, drop):
+        self.f, self.drop = f, drop
+        self.name = f.name
+
+    def read(self, n=-1):
+        left = self.drop - self.f.tell()
+        if left <= 0:
+            raise OSError(5, "broken on purpose")
+        return self.f.read(left if n < 0 else min(n, left))
+
+    def __getattr__(self, name):
+        return getattr(self.f, name)
+
+
+def start_ftp(port, root, record):
+    """The FTP server on its own thread; returns its port."""
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+    import logging
+    logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())  # quiet, as the HTTP side
+    logging.getLogger("pyftpdlib").propagate = False
+
+    class FS(AbstractedFS):
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            drop = read_opts(filename).get("drop")
+            return BreakingFile(f, int(drop)) if drop is not None and "r" in mode else f
+
+    class Handler(FTPHandler):
+        abstracted_fs = FS
+        use_sendfile = False  # reads go through FS.open's file
+        auth_failed_timeout = 0.1
+
+        def pre_process_command(self, line, cmd, arg):
+            record(f"FTP {cmd} {arg}".rstrip())
+            return super().pre_process_command(line, cmd, arg)
+
+        # Passive mode only: an active-mode client fails.
+        def ftp_PORT(self, line):
+            self.respond("502 Active mode is not served here.")
+
+        ftp_EPRT = ftp_PORT
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(FTP_USER, FTP_PASSWORD, root, perm="elr")
+    authorizer.add_anonymous(root, perm="elr")
+    Handler.authorizer = authorizer
+    server = FTPServer(("127.0.0.1", port), Handler)
+    threading.Thread(target=server.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()
+    return server.socket.getsockname()[1]
+
+
 def run(command, env):
     """Runs the command with its output passed on, and returns its status as
     soon as it has ended, even while a process it started (Wine's desktop
@@ -181,6 +258,7 @@ def run(command, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--ftp-port", type=int, default=0)
     parser.add_argument("--root")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -196,11 +274,14 @@ def main():
 
     threading.Thread(target=watchdog, daemon=True).start()
     port = server.server_address[1]
+    ftp_port = start_ftp(args.ftp_port, server.root, server.record)
     try:
         if not command:
-            print(f"serving {server.root} on http://127.0.0.1:{port}/", flush=True)
+            print(f"serving {server.root} on http://127.0.0.1:{port}/ and ftp://127.0.0.1:{ftp_port}/",
+                  flush=True)
             threading.Event().wait()
-        env = dict(os.environ, UPDATER_TEST_PORT=str(port), UPDATER_TEST_ROOT=server.root)
+        env = dict(os.environ, UPDATER_TEST_PORT=str(port), UPDATER_TEST_FTP_PORT=str(ftp_port),
+                   UPDATER_TEST_ROOT=server.root)
         sys.exit(run(command, env))
     except KeyboardInterrupt:
         pass

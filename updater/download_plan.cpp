@@ -28,7 +28,75 @@ std::string_view Stripped(std::string_view t) {
   return t;
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Text PercentDecoded(std::string_view t) {
+  Text out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '%' && i + 2 < t.size() && HexValue(t[i + 1]) >= 0 && HexValue(t[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(t[i + 1]) * 16 + HexValue(t[i + 2]));
+      i += 2;
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+bool ParseFtpAddress(std::string_view url, FtpAddress* address) {
+  if (!StartsWithNoCase(url, "ftp://")) return false;
+  url.remove_prefix(6);
+  url = url.substr(0, url.find('#'));
+  FtpAddress a;
+  const std::size_t slash = url.find('/');
+  std::string_view authority = url.substr(0, slash);
+  if (slash != std::string_view::npos) a.path = PercentDecoded(url.substr(slash));
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    const std::string_view info = authority.substr(0, at);
+    const std::size_t colon = info.find(':');
+    a.user = PercentDecoded(info.substr(0, colon));
+    if (colon != std::string_view::npos) a.password = PercentDecoded(info.substr(colon + 1));
+    authority.remove_prefix(at + 1);
+  }
+  const std::size_t colon = authority.rfind(':');
+  if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+    const std::int64_t port = Digits(authority.substr(colon + 1));
+    if (port < 1 || port > 65535) return false;
+    a.port = static_cast<int>(port);
+    authority = authority.substr(0, colon);
+  }
+  if (authority.size() >= 2 && authority.front() == '[' && authority.back() == ']') {
+    authority = authority.substr(1, authority.size() - 2);
+  }
+  if (authority.empty()) return false;
+  a.host = Text(authority);
+  *address = std::move(a);
+  return true;
+}
+
+bool FtpBinaryTransfer(const DownloadTask& task, std::string_view path) {
+  if (task.ftpTransferMode == 2) return false;
+  if (task.ftpTransferMode != 3) return true;
+  const std::string_view name = path.substr(path.find_last_of('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const Text extension = Lower(name.substr(dot));
+  std::string_view list = task.binaryExtensions;
+  while (!list.empty()) {
+    const std::size_t bar = list.find('|');
+    if (Lower(list.substr(0, bar)) == extension) return true;
+    list = bar == std::string_view::npos ? std::string_view() : list.substr(bar + 1);
+  }
+  return false;
+}
 
 bool ParseHttpAddress(std::string_view url, HttpAddress* address) {
   HttpAddress a;

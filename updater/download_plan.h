@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,22 @@ struct HttpAddress {
 // "http://", "https://" or no scheme. False for any other scheme (FTP
 // included), a missing host or a bad port.
 bool ParseHttpAddress(std::string_view url, HttpAddress* address);
+
+struct FtpAddress {
+  Text host;
+  int port = 21;
+  std::optional<Text> user, password;  // only when the address names them
+  Text path = "/";  // percent escapes decoded
+};
+
+// "ftp://[user[:password]@]host[:port]/path". False for any other scheme,
+// a missing host or a bad port.
+bool ParseFtpAddress(std::string_view url, FtpAddress* address);
+
+// Whether an FTP transfer of path runs in binary mode: ftpTransferMode 2 is
+// ASCII, 3 is binary for the extensions of binaryExtensions ("|"-separated,
+// ASCII case ignored) and ASCII for the rest; 1 and any other value binary.
+bool FtpBinaryTransfer(const DownloadTask& task, std::string_view path);
 
 struct ByteRange {
   std::int64_t first = 0, last = -1;  // inclusive

@@ -16,7 +16,7 @@ constexpr int kDownloadEventEnded = 4;      // value: bytes transferred; result:
 enum DownloadResult : int {
   kDownloadComplete = 0,  // every byte is in place at localPath
   kDownloadFailed = 1,    // transfer or file error; localPath is untouched
-  kDownloadRefused = 2,   // an address the facility does not download (FTP, unparsable)
+  kDownloadRefused = 2,   // an address the facility does not download (another scheme, unparsable)
 };
 
 // The facility ignores the answer: it asks nothing of the updater.
@@ -42,7 +42,7 @@ struct DownloadTask {
   std::int32_t reserved14 = 0;
   DownloadEventCallback eventCallback = nullptr;
   Text reserved16;
-  std::int32_t ftpTransferMode = 1;
+  std::int32_t ftpTransferMode = 1;  // 1 binary, 2 ASCII, 3 by binaryExtensions
   Text binaryExtensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
   std::optional<Text> reserved19;
   std::optional<Text> reserved20;

@@ -1,11 +1,13 @@
-// The background download facility: downloads an HTTP address to a file on
-// its own threads, one task at a time.
+// The background download facility: downloads an HTTP(S) or FTP address
+// to a file on its own threads, one task at a time.
 //
 // The file is written beside the target as localPath + ".part" and moved
 // into place only when every byte of the transfer has arrived; on any
 // failure the target is left as it was and the part file is removed.
-// When the server states the length and answers a range, threadCount
-// parts run in parallel; otherwise one stream carries the body.
+// When an HTTP server states the length and answers a range, threadCount
+// parts run in parallel; otherwise one stream carries the body. FTP is one
+// passive-mode stream, logged in as ftpUser with ftpPassword unless the
+// address names its own, in the mode that ftpTransferMode chooses.
 //
 // eventCallback runs on the facility's threads: kDownloadEventTotalSize
 // once the length is known, then kDownloadEventEnded once with the result.
@@ -30,7 +32,7 @@ class Downloader {
 
   // Starts the task. False, and no event ever, while a task runs, for an
   // empty address or a mode other than kDownloadToFile. Any other address
-  // ends with kDownloadEventEnded (FTP and unparsable ones as refused).
+  // ends with kDownloadEventEnded (unparsable ones as refused).
   bool Add(const DownloadTask& task);
 
   // Bytes the running (or last) task has written so far; 0 before any.

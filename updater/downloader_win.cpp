@@ -80,11 +80,10 @@ class Transfer {
   Transfer(Shared& shared, const DownloadTask& task) : s_(shared), task_(task) {}
 
   DownloadResult Run() {
+    FtpAddress ftp;
+    if (ParseFtpAddress(task_.url, &ftp)) return RunFtp(ftp);
     if (!ParseHttpAddress(task_.url, &address_)) return kDownloadRefused;
-    session_.reset(
-        InternetOpenA("Mozilla/4.0 (compatible; tarnix)", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session_) return kDownloadFailed;
-    SetTimeouts(session_.get());
+    if (!OpenSession()) return kDownloadFailed;
 
     bool askRange = task_.threadCount > 1;
     if (askRange) {
@@ -122,6 +121,70 @@ class Transfer {
   }
 
  private:
+  bool OpenSession() {
+    session_.reset(
+        InternetOpenA("Mozilla/4.0 (compatible; tarnix)", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (session_) SetTimeouts(session_.get());
+    return static_cast<bool>(session_);
+  }
+
+  // One passive-mode stream. The address's own user and password come
+  // before the task's.
+  DownloadResult RunFtp(const FtpAddress& ftp) {
+    if (!OpenSession()) return kDownloadFailed;
+    const Text user = ftp.user.value_or(task_.ftpUser);
+    const Text password = ftp.password.value_or(task_.ftpPassword);
+    UniqueInternet connection(InternetConnectA(session_.get(), ftp.host.c_str(),
+                                               static_cast<INTERNET_PORT>(ftp.port), user.c_str(),
+                                               password.c_str(), INTERNET_SERVICE_FTP,
+                                               INTERNET_FLAG_PASSIVE, 0));
+    if (!connection) return kDownloadFailed;
+    SetTimeouts(connection.get());
+    const bool binary = FtpBinaryTransfer(task_, ftp.path);
+    // Only a binary size is the size of the file written.
+    const std::int64_t total = binary ? FtpSize(connection.get(), ftp.path) : -1;
+    UniqueInternet remote(FtpOpenFileA(connection.get(), ftp.path.c_str(), GENERIC_READ,
+                                       (binary ? FTP_TRANSFER_TYPE_BINARY : FTP_TRANSFER_TYPE_ASCII) |
+                                           INTERNET_FLAG_RELOAD,
+                                       0));
+    if (!remote) return kDownloadFailed;
+    if (total >= 0) Notify(s_, task_, kDownloadEventTotalSize, total, 0);
+
+    PartFile part(task_.localPath + ".part");
+    file_.reset(CreateFileA(part.path(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return kDownloadFailed;
+    bool ok = ReadBody(remote.get(), 0, -1) && !s_.stop && (total < 0 || s_.bytesDone == total);
+    // The data connection closes with the server's verdict on the transfer:
+    // a file broken off in the middle ends its stream just as a whole one.
+    remote.reset();
+    ok = ok && LastFtpReply().rfind("226", 0) == 0;
+    file_.reset();
+    return ok && part.MoveTo(task_.localPath) ? kDownloadComplete : kDownloadFailed;
+  }
+
+  // The last reply the server sent on this thread's connection.
+  static Text LastFtpReply() {
+    char reply[1024];
+    DWORD size = sizeof reply, error = 0;
+    if (!InternetGetLastResponseInfoA(&error, reply, &size)) return Text();
+    Text text(reply, std::min<DWORD>(size, sizeof reply));
+    // Of a reply of several lines, the last one counts.
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    const std::size_t line = text.find_last_of('\n');
+    return line == Text::npos ? text : text.substr(line + 1);
+  }
+
+  // The size in bytes by the SIZE command, -1 when the server does not say.
+  static std::int64_t FtpSize(HINTERNET connection, const Text& path) {
+    if (!FtpCommandA(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, "TYPE I", 0, nullptr) ||
+        !FtpCommandA(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, ("SIZE " + path).c_str(), 0, nullptr)) {
+      return -1;
+    }
+    const Text reply = LastFtpReply();
+    return reply.rfind("213 ", 0) == 0 ? ParseLength(reply.substr(4)) : -1;
+  }
+
   // Wine applies the time-outs of a request only when they are set on that
   // very handle, not inherited from the session.
   void SetTimeouts(HINTERNET handle) {

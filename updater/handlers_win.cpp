@@ -43,13 +43,13 @@ int RunUpdater(HINSTANCE instance, int show, const char* versionPage) {
       Updater().window = nullptr;
       Updater().download.reset();
       Updater().task = DownloadTask();
+      RestoreOldClient();
     }
   } exitRoutine;
 
   HWND window = BuildWindow(kUpdaterWindow, instance);
   if (!window) return 1;
-  ShowWindow(window, show);
-  UpdateWindow(window);
+  ShowBuiltWindow(window, show);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
@@ -65,14 +65,24 @@ void OnWindowCreated(HWND window) {
   StartDownload(window);
 }
 
+Text OldClientPath() { return ProgramDirectory() + "/kelvane.exe.old"; }
+
+// The old client is moved aside, not deleted: until a new one is complete
+// and in place it is the only client the user has.
 void StopRunningClient() {
   const Text client = ClientPath();
   if (GetFileAttributesA(client.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  // Termination is not awaited: the file may still be held for a moment,
-  // and the download then replaces it.
-  KillProcessByName("kelvane.exe", true, false);
-  DeleteFileA("kelvane.exe");
-  DeleteFileA(client.c_str());
+  // Only a client started from this directory: another program of that
+  // name is none of the updater's business. Termination is not awaited; a
+  // running program's file can be renamed all the same.
+  KillProcessAt(client);
+  MoveFileExA(client.c_str(), OldClientPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void RestoreOldClient() {
+  const Text client = ClientPath();
+  if (GetFileAttributesA(client.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  MoveFileExA(OldClientPath().c_str(), client.c_str(), 0);
 }
 
 Text FetchText(std::string_view address) { return TextOf(HttpRequest(address)); }
@@ -134,6 +144,7 @@ void OnDownloadEnded(HWND window, WPARAM wp, LPARAM) {
     FitWindowToControls(window);
     return;
   }
+  DeleteFileA(OldClientPath().c_str());
   UpdateProgress(window);  // the display catches up with the finished transfer
   SetControlText(window, kLabel, "已经下载完成-马上执行");
   UpdateWindow(window);

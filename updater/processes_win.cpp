@@ -29,6 +29,40 @@ bool KillProcessByName(Text name, bool useName, bool exactCase) {
   return process && TerminateProcess(process.get(), 0);
 }
 
+namespace {
+
+Text FullPath(const Text& path) {
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? Text(full, n) : path;
+}
+
+Text ImagePath(HANDLE process) {
+  char path[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameA(process, 0, path, &size)) return Text();
+  return Text(path, size);
+}
+
+}  // namespace
+
+bool KillProcessAt(const Text& path) {
+  const Text wanted = Lower(FullPath(path));
+  const Text name = Lower(wanted.substr(wanted.find_last_of('\\') + 1));
+  UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot.get(), &entry); more;
+       more = Process32Next(snapshot.get(), &entry)) {
+    if (Lower(entry.szExeFile) != name) continue;
+    UniqueKernelHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    if (process && Lower(ImagePath(process.get())) == wanted) return TerminateProcess(process.get(), 0);
+  }
+  return false;
+}
+
 bool StartProgram(const Text& commandLine, DWORD idleWait) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

@@ -17,6 +17,11 @@ DWORD FindProcessId(std::string_view name, bool exactCase = false);
 // termination call succeeded. It does not wait for the process to end.
 bool KillProcessByName(Text name, bool useName = false, bool exactCase = false);
 
+// Terminates, with exit code 0, the first running program whose file is
+// path (ASCII case ignored); programs of the same name elsewhere are left
+// alone. True when the termination call succeeded; it does not wait.
+bool KillProcessAt(const Text& path);
+
 // Starts commandLine as a new process with its window shown normally and
 // waits at most idleWait milliseconds for it to be ready for input.
 bool StartProgram(const Text& commandLine, DWORD idleWait);

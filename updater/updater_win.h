@@ -36,6 +36,8 @@ int RunUpdater(HINSTANCE instance, int show, const char* versionPage);
 // Handlers (window thread unless said otherwise).
 void OnWindowCreated(HWND window);
 void StopRunningClient();
+// When the updater ends without a new client, the old one under its name.
+void RestoreOldClient();
 void ShowUpdateInfo(HWND window, std::string_view address);
 Text FetchText(std::string_view address);
 void StartDownload(HWND window);
@@ -45,4 +47,5 @@ int OnDownloadEvent(int event, const DownloadTask& task, std::int64_t value, int
 void OnTotalSize(HWND window, WPARAM wp, LPARAM lp);
 void OnDownloadEnded(HWND window, WPARAM wp, LPARAM lp);
 
-Text ClientPath();  // program directory + "/kelvane.exe"
+Text ClientPath();     // program directory + "/kelvane.exe"
+Text OldClientPath();  // where the old client waits during the update

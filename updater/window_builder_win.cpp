@@ -146,8 +146,14 @@ HWND BuildWindow(const WindowDef& def, HINSTANCE instance) {
   HWND window = CreateWindowExA(0, def.className, def.caption,
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, def.x, def.y,
                                 def.width, def.height, nullptr, nullptr, instance, &data);
-  if (window && def.created) def.created(window);
   return window;
+}
+
+void ShowBuiltWindow(HWND window, int show) {
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  const WindowData* data = DataOf(window);
+  if (data && data->def->created) data->def->created(window);
 }
 
 int ControlId(const WindowDef& def, const char* name) {

@@ -35,12 +35,16 @@ struct WindowDef {
   std::size_t controlCount;
   const MessageDef* messages;  // further window messages, such as posted events
   std::size_t messageCount;
-  ControlHandler created;  // once every control exists, before the window is shown
+  ControlHandler created;  // run by ShowBuiltWindow once the window is on the screen
 };
 
-// Creates the window and its controls and runs its created handler; the
-// window's destruction ends the message loop. Null when it cannot be made.
+// Creates the window and its controls; the window's destruction ends the
+// message loop. Null when it cannot be made.
 HWND BuildWindow(const WindowDef& def, HINSTANCE instance);
+
+// Shows and paints the window, then runs its created handler: a handler
+// that blocks (a slow page) does so in front of the user, not unseen.
+void ShowBuiltWindow(HWND window, int show);
 
 // The child-window id of the named control (0 when there is none): the
 // same in every process, so that a test driver can find the control.

@@ -124,13 +124,19 @@ Image Grab(const RECT& r) {
 int IconStyle(HWND box) {
   HWND icon = GetDlgItem(box, 1088);
   if (!icon || !IsWindowVisible(icon) || SendW(icon, STM_GETICON, 0, 0) == 0) return 0;
-  const Image image = CaptureScreen(ScreenRect(icon));
+  // The box may not have drawn its icon yet: look again for a moment.
   int red = 0, blue = 0;
-  for (std::uint32_t p : image.pixels) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (r > g + 60 && r > b + 60) ++red;
-    if (b > r + 60) ++blue;
-  }
+  WaitUntil(
+      [&] {
+        red = blue = 0;
+        for (std::uint32_t p : CaptureScreen(ScreenRect(icon)).pixels) {
+          const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+          if (r > g + 60 && r > b + 60) ++red;
+          if (b > r + 60) ++blue;
+        }
+        return red > 0 || blue > 0;
+      },
+      1500);
   if (red == 0 && blue == 0) return -1;
   return red > blue ? 16 : 64;
 }
@@ -341,10 +347,87 @@ bool SetText(HWND hwnd, const std::string& text) {
 
 bool Click(HWND button) { return button && PostMessageW(button, BM_CLICK, 0, 0); }
 
+void ClickScreen(POINT at) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  for (INPUT& i : input) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = (at.x * 65535 + w / 2) / (w - 1);
+    i.mi.dy = (at.y * 65535 + h / 2) / (h - 1);
+  }
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  // The pointer arrives first, so the press lands where it is aimed.
+  SendInput(1, input, sizeof(INPUT));
+  WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }, 1000);
+  SendInput(2, input + 1, sizeof(INPUT));
+}
+
+void PressKey(WORD virtualKey) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = virtualKey;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+  Sleep(50);
+}
+
+namespace {
+
+// Clicks the closed combo box open, its window on top; the list shown.
+HWND OpenComboList(HWND combo) {
+  if (!combo || SendW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0) return nullptr;
+  SetWindowPos(GetAncestor(combo, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendW(GetAncestor(combo, GA_ROOT), WM_NULL, 0, 0);
+  const RECT r = ScreenRect(combo);
+  // A click that only activates the window (another of its windows was
+  // just closed) opens nothing: then once more.
+  bool dropped = false;
+  for (int attempt = 0; attempt < 2 && !dropped; ++attempt) {
+    ClickScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    dropped = WaitUntil([&] { return SendW(combo, CB_GETDROPPEDSTATE, 0, 0) == 1; }, 1000);
+  }
+  if (!dropped) return nullptr;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(combo, &pid);
+  return WaitTopLevel(pid, "ComboLBox", 2000);
+}
+
+// The pick has been taken once the list is closed and the item selected.
+bool PickTaken(HWND combo, int index) {
+  return WaitUntil([&] {
+    return SendW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0 && SendW(combo, CB_GETCURSEL, 0, 0) == index;
+  }, 2000);
+}
+
+}  // namespace
+
 bool PickComboItem(HWND combo, int index) {
-  if (!combo || SendW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index) return false;
-  return PostMessageW(GetParent(combo), WM_COMMAND,
-                      MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  HWND list = OpenComboList(combo);
+  if (!list) return false;
+  // The item scrolled into view, then clicked in its middle.
+  SendW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+  const LRESULT top = SendW(list, LB_GETTOPINDEX, 0, 0);
+  const LRESULT height = SendW(list, LB_GETITEMHEIGHT, 0, 0);
+  if (top < 0 || height <= 0) return false;
+  RECT client{};
+  GetClientRect(list, &client);
+  POINT at{client.right / 2, static_cast<LONG>((index - top) * height + height / 2)};
+  ClientToScreen(list, &at);
+  ClickScreen(at);
+  return PickTaken(combo, index);
+}
+
+bool PickComboItemByKeyboard(HWND combo, int index) {
+  if (!OpenComboList(combo)) return false;
+  PressKey(VK_HOME);
+  for (int i = 0; i < index; ++i) PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  return PickTaken(combo, index);
 }
 
 std::vector<std::string> ComboItems(HWND combo) {

@@ -70,9 +70,16 @@ bool SetText(HWND hwnd, const std::string& text);
 
 // Clicks a button (BM_CLICK, posted: the click may open a modal box).
 bool Click(HWND button);
-// Selects a drop-down item and notifies the combo's parent as a user's
-// choice does.
+// Picks a drop-down item as a user does, with real input (SendInput): the
+// mouse opens the list and clicks the item; or the mouse opens it and the
+// keyboard moves to the item (Home, Down) and takes it with Enter.
 bool PickComboItem(HWND combo, int index);
+bool PickComboItemByKeyboard(HWND combo, int index);
+
+// Real input: a left click at a point of the screen, a key pressed and
+// released.
+void ClickScreen(POINT at);
+void PressKey(WORD virtualKey);
 std::vector<std::string> ComboItems(HWND combo);
 int ComboSelection(HWND combo);
 // The cells of every row of a list view (columns 0 .. columns - 1), read
