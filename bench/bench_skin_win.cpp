@@ -1,32 +1,54 @@
 // Skin benchmark (not part of the tests): the frame's render at two sizes,
-// one caption-button fade step, and a plain BitBlt of the same sizes as the
-// floor, in one run. Medians of many rounds, and their ratio to the floor.
+// one caption-button fade step, the first render at a size not seen before,
+// the skin picture's decoding, each beside a plain BitBlt of the same size
+// as the floor; and the client's start-up to its main window's first paint
+// with and without the skin hand-over, in child processes. Medians of many
+// rounds, and their ratios.
 #include <windows.h>
+#include <ole2.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "drawing_win.h"
+#include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "pictures.h"
+#include "shell.h"
+#include "skin_handover.h"
 #include "skin_object_win.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MedianMs(int rounds, const std::function<void()>& step) {
+constexpr int kRounds = 50;
+constexpr int kStartRounds = 15;
+constexpr const char* kChildSkinned = "child-skinned";
+constexpr const char* kChildPlain = "child-plain";
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// prepare runs before each timed step, outside the time.
+double MedianMs(int rounds, const std::function<void()>& step,
+                const std::function<void(int)>& prepare = nullptr) {
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
+    if (prepare) prepare(i);
     const auto start = Clock::now();
     step();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return Median(std::move(times));
 }
 
 Bytes Resource(int id) {
@@ -37,97 +59,446 @@ Bytes Resource(int id) {
   return data ? Bytes(data, data + SizeofResource(self, found)) : Bytes{};
 }
 
-HWND MakeWindow(int w, int h) {
-  HWND window = CreateWindowExA(0, "BenchSkin", "举牌照生成器", WS_POPUP | WS_MINIMIZEBOX, 0, 0, w,
-                                h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  return window;
-}
-
 void Report(const char* what, double ms, double floor) {
   std::printf("%-44s median %8.3f ms   floor %7.3f ms   ratio %6.1f\n", what, ms, floor,
               floor > 0 ? ms / floor : 0.0);
 }
 
+void DrainMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// A shown, skinned popup window; destroyed with the object.
+class BenchWindow {
+ public:
+  BenchWindow(int w, int h) {
+    hwnd_ = CreateWindowExA(0, "BenchSkin", "举牌照生成器", WS_POPUP | WS_MINIMIZEBOX, 0, 0, w, h,
+                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd_) return;
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+    index_ = skin::skinObject()->SkinWindow(hwnd_);
+    skin::skinObject()->RenderFrame(index_, true);
+    DrainMessages();
+  }
+  ~BenchWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+    DrainMessages();
+  }
+  BenchWindow(const BenchWindow&) = delete;
+  BenchWindow& operator=(const BenchWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+  int index() const { return index_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+  int index_ = 0;
+};
+
+// The floor: a plain BitBlt of w×h from a memory bitmap onto the window.
+double BlitFloorMs(HWND window, int w, int h, int rounds) {
+  HDC screen = GetDC(window);
+  if (!screen) return 0;
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+  double ms = 0;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ms = MedianMs(rounds, [&] {
+      BitBlt(screen, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+      GdiFlush();
+    });
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  if (memory) DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return ms;
+}
+
+// Each measurement below makes its own window and reports one line.
+// Returns the median, or a negative value when the window failed.
+
+double MeasureRenderFrame(SIZE size) {
+  BenchWindow window(size.cx, size.cy);
+  if (!window.hwnd()) return -1;
+  const double floor = BlitFloorMs(window.hwnd(), size.cx, size.cy, kRounds);
+  const double ms = MedianMs(kRounds, [&] {
+    skin::skinObject()->RenderFrame(window.index(), true);
+    GdiFlush();
+  });
+  char what[80];
+  std::snprintf(what, sizeof what, "RenderFrame %ldx%ld", size.cx, size.cy);
+  Report(what, ms, floor);
+  return ms;
+}
+
+double MeasureCaptionFade(SIZE size) {
+  BenchWindow window(size.cx, size.cy);
+  if (!window.hwnd()) return -1;
+  const double floor = BlitFloorMs(window.hwnd(), 38, 18, 4 * kRounds);
+  int alpha = 0;
+  const double ms = MedianMs(4 * kRounds, [&] {
+    skin::skinObject()->DrawCaptionButton(window.index(), 2, nullptr, false,
+                                          alpha = (alpha + 30) % 270);
+    GdiFlush();
+  });
+  char what[80];
+  std::snprintf(what, sizeof what, "caption button, one fade step (%ldx%ld)", size.cx, size.cy);
+  Report(what, ms, floor);
+  return ms;
+}
+
+// A whole hover fade of one caption button: the mouse arrives, then the
+// eight timer steps, each timed; the floor is the same messages to a
+// window without the skin.
+double MeasureWholeFade() {
+  auto steps = [](HWND window, int rounds) {
+    // The minimise button of help, menu, minimise, maximise and close.
+    const LPARAM onButton = MAKELPARAM(640 - 149 + 1 + 2 + 27 * 2 + 10, 9);
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+      SendMessageA(window, WM_MOUSELEAVE, 0, 0);
+      SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 300));
+      SendMessageA(window, WM_MOUSEMOVE, 0, onButton);
+      SendMessageA(window, WM_MOUSEHOVER, 0, onButton);
+      for (int step = 0; step < 8; ++step) {
+        const auto start = Clock::now();
+        SendMessageA(window, WM_TIMER, reinterpret_cast<WPARAM>(window), 0);
+        GdiFlush();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      }
+    }
+    return Median(times);
+  };
+  const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  HWND plain = CreateWindowExA(0, "BenchSkin", "plain", style, 0, 0, 640, 480, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  HWND skinned = CreateWindowExA(0, "BenchSkin", "skinned", style, 0, 0, 640, 480, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+  double ms = -1;
+  if (plain && skinned) {
+    skin::SkinWindowArgs args;
+    args.showHelpButton = args.showMenuButton = 1;
+    skin::skinObject()->SkinWindow(skinned, args);
+    ShowWindow(skinned, SW_SHOW);
+    UpdateWindow(skinned);
+    DrainMessages();
+    const double floor = steps(plain, kRounds / 5);
+    ms = steps(skinned, kRounds / 5);
+    Report("whole fade of a caption button, per step", ms, floor);
+  }
+  for (HWND w : {plain, skinned})
+    if (w) DestroyWindow(w);
+  DrainMessages();
+  return ms;
+}
+
+// A 640 x 480 window widened by 200 pixels in 20 steps, each step a move
+// of its edge and the repaint it causes; against a window without the skin.
+double MeasureResize() {
+  auto steps = [](HWND window) {
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+      SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+      UpdateWindow(window);
+      for (int step = 1; step <= 20; ++step) {
+        const auto start = Clock::now();
+        SetWindowPos(window, nullptr, 0, 0, 640 + 10 * step, 480, SWP_NOMOVE | SWP_NOZORDER);
+        UpdateWindow(window);
+        GdiFlush();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      }
+    }
+    return Median(times);
+  };
+  const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  HWND plain = CreateWindowExA(0, "BenchSkin", "plain", style, 0, 0, 640, 480, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  HWND skinned = CreateWindowExA(0, "BenchSkin", "skinned", style, 0, 0, 640, 480, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+  double ms = -1;
+  if (plain && skinned) {
+    for (HWND w : {plain, skinned}) ShowWindow(w, SW_SHOW);
+    skin::skinObject()->SkinWindow(skinned);
+    DrainMessages();
+    const double floor = steps(plain);
+    ms = steps(skinned);
+    Report("resize step (640 + 10 px) with its repaint", ms, floor);
+  }
+  for (HWND w : {plain, skinned})
+    if (w) DestroyWindow(w);
+  DrainMessages();
+  return ms;
+}
+
+// A height one pixel more each round: the background cache never holds it,
+// so each render scales the picture again.
+double MeasureFirstRenderAtNewSize(SIZE size) {
+  BenchWindow window(size.cx, size.cy);
+  if (!window.hwnd()) return -1;
+  const double floor = BlitFloorMs(window.hwnd(), size.cx, size.cy, kRounds);
+  const double ms = MedianMs(
+      kRounds,
+      [&] {
+        skin::skinObject()->RenderFrame(window.index(), true);
+        GdiFlush();
+      },
+      [&](int i) {
+        SetWindowPos(window.hwnd(), nullptr, 0, 0, size.cx, size.cy + 1 + i,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        DrainMessages();
+      });
+  char what[80];
+  std::snprintf(what, sizeof what, "first RenderFrame at a new size %ldx%ld+i", size.cx, size.cy);
+  Report(what, ms, floor);
+  return ms;
+}
+
+double MeasureDecode(const Bytes& picture, SIZE floorSize) {
+  BenchWindow window(floorSize.cx, floorSize.cy);
+  if (!window.hwnd()) return -1;
+  const double floor = BlitFloorMs(window.hwnd(), floorSize.cx, floorSize.cy, kRounds);
+  int width = 0;
+  const double ms = MedianMs(kRounds, [&] { width = gfx::Image::FromBytes(picture).Width(); });
+  char what[80];
+  std::snprintf(what, sizeof what, "decode skin picture (%d px wide)", width);
+  Report(what, ms, floor);
+  return ms;
+}
+
+// What the engine draws for a background not in its cache: the picture
+// decoded and resampled, without the window around it.
+double MeasureBackgroundLayers(const Bytes& picture, SIZE size) {
+  BenchWindow window(size.cx, size.cy);
+  skin::Canvas canvas;
+  if (!window.hwnd() || !canvas.Create(size.cx, size.cy)) return -1;
+  const double floor = BlitFloorMs(window.hwnd(), size.cx, size.cy, kRounds);
+  const double ms = MedianMs(kRounds, [&] {
+    skin::CanvasGraphics g(canvas);
+    skin::DrawBackgroundLayers(g.get(), size.cx, size.cy, 0, picture, 3, false, 25);
+    g.Flush();
+  });
+  char what[80];
+  std::snprintf(what, sizeof what, "background layers, uncached %ldx%ld", size.cx, size.cy);
+  Report(what, ms, floor);
+  return ms;
+}
+
+// --- Start-up, measured in child processes -------------------------------
+
+ULONGLONG FileTimeValue(const FILETIME& t) {
+  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+ULONGLONG NowFileTime() {
+  using Precise = VOID(WINAPI*)(LPFILETIME);
+  static const auto precise = reinterpret_cast<Precise>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME now;
+  if (precise) {
+    precise(&now);
+  } else {
+    GetSystemTimeAsFileTime(&now);
+  }
+  return FileTimeValue(now);
+}
+
+BOOL CALLBACK FindChildToPaint(HWND child, LPARAM found) {
+  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool HasUpdateRegion(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return true;
+  bool pending = false;
+  EnumChildWindows(window, FindChildToPaint, reinterpret_cast<LPARAM>(&pending));
+  return pending;
+}
+
+// Handles messages until the window and its children have nothing left to paint.
+bool WaitForFirstPaint(HWND window, DWORD timeoutMs = 10000) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    ProcessWindowMessages();
+    if (!HasUpdateRegion(window)) return true;
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+class OleSession {
+ public:
+  OleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~OleSession() {
+    if (ok_) OleUninitialize();
+  }
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+
+ private:
+  bool ok_;
+};
+
+// What the client's WinMain does up to its main window's first paint. It
+// writes the time from this process's creation, and from main(), to that
+// paint on its standard output, in microseconds.
+int RunChild(bool skinned) {
+  const ULONGLONG entered = NowFileTime();
+  OleSession ole;
+  GdiplusSession gdiplus;
+  if (skinned) StartSkinEngine();
+  OpenWindow(WindowId::Main);
+  HWND window = WindowHandle(WindowId::Main);
+  int code = 2;
+  if (window) {
+    const bool painted = WaitForFirstPaint(window);
+    const ULONGLONG now = NowFileTime();
+    FILETIME created, exited, kernel, user;
+    if (!painted) {
+      code = 3;
+    } else if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+      std::printf("%llu %llu\n", (now - FileTimeValue(created)) / 10, (now - entered) / 10);
+      std::fflush(stdout);
+      code = 0;
+    }
+    CloseWindow(WindowId::Main);
+    ProcessWindowMessages();
+  }
+  if (skinned) StopSkinEngine();
+  return code;
+}
+
+struct StartUp {
+  double total = -1;      // ms from process creation; negative when failed
+  double sinceMain = -1;  // ms from main()
+};
+
+// Starts this program as a child of the given kind and reads its times.
+StartUp StartChild(const char* kind) {
+  StartUp result;
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return result;
+  char command[MAX_PATH + 64];
+  std::snprintf(command, sizeof command, "\"%s\" %s", path, kind);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(path, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return result;
+  }
+  CloseHandle(process.hThread);
+  DWORD code = 1;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 5000);
+  } else if (!GetExitCodeProcess(process.hProcess, &code)) {
+    code = 1;
+  }
+  CloseHandle(process.hProcess);
+  // One short line, already in the pipe: read only what is there, so that
+  // a handle held elsewhere cannot keep this waiting.
+  char text[128];
+  DWORD got = 0, total = 0, waiting = 0;
+  while (total + 1 < sizeof text && PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr) &&
+         waiting > 0 && ReadFile(readEnd, text + total, sizeof text - 1 - total, &got, nullptr) &&
+         got > 0)
+    total += got;
+  text[total] = 0;
+  CloseHandle(readEnd);
+  unsigned long long fromCreation = 0, fromMain = 0;
+  if (code != 0 || std::sscanf(text, "%llu %llu", &fromCreation, &fromMain) != 2) {
+    std::fprintf(stderr, "bench: the %s child failed (exit code 0x%lx)\n", kind,
+                 static_cast<unsigned long>(code));
+    return result;
+  }
+  result.total = fromCreation / 1000.0;
+  result.sinceMain = fromMain / 1000.0;
+  return result;
+}
+
+void ReportPair(const char* what, const std::vector<double>& skinned,
+                const std::vector<double>& plain) {
+  const double s = Median(skinned), p = Median(plain);
+  std::printf("  %s: skinned median %8.3f ms, plain median %8.3f ms, ratio %.2f, difference %+.3f ms\n",
+              what, s, p, p > 0 ? s / p : 0.0, s - p);
+}
+
+// Alternates the two kinds so that neither always goes first; one of each
+// beforehand warms the file cache and Wine's services.
+bool MeasureStartUp(int rounds) {
+  if (StartChild(kChildSkinned).total < 0 || StartChild(kChildPlain).total < 0) return false;
+  std::vector<double> skinned[2], plain[2];
+  for (int i = 0; i < rounds; ++i) {
+    const bool skinnedFirst = i % 2 == 0;
+    for (const char* kind : {skinnedFirst ? kChildSkinned : kChildPlain,
+                             skinnedFirst ? kChildPlain : kChildSkinned}) {
+      const StartUp times = StartChild(kind);
+      if (times.total < 0) return false;
+      auto* into = kind == kChildSkinned ? skinned : plain;
+      into[0].push_back(times.total);
+      into[1].push_back(times.sinceMain);
+    }
+  }
+  std::printf("start-up to the main window's first paint, skinned vs engine not started (%d rounds each):\n",
+              rounds);
+  ReportPair("from process creation", skinned[0], plain[0]);
+  ReportPair("from main()          ", skinned[1], plain[1]);
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kChildSkinned) == 0) return RunChild(true);
+  if (argc > 1 && std::strcmp(argv[1], kChildPlain) == 0) return RunChild(false);
+
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "BenchSkin";
   RegisterClassA(&wc);
   skin::StartSkinEngine();
-  skin::SkinObject& skins = *skin::skinObject();
   const Bytes picture = Resource(IDR_SKIN);
   std::printf("skin picture: %zu bytes\n", picture.size());
-  skins.SetSkinPicture(std::nullopt, picture, skin::Colour{0}, 0, 3);
+  skin::skinObject()->SetSkinPicture(std::nullopt, picture, skin::Colour{0}, 0, 3);
 
+  bool ok = true;
   for (SIZE size : {SIZE{419, 278}, SIZE{1280, 800}}) {
-    HWND window = MakeWindow(size.cx, size.cy);
-    const int index = skins.SkinWindow(window);
-    skins.RenderFrame(index, true);
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const double floor = MedianMs(50, [&] {
-      BitBlt(screen, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-      GdiFlush();
-    });
-    if (getenv("SKIN_PROBE")) {
-      std::printf("  probe SetRoundRegion %.3f\n", MedianMs(20, [&] { skin::SetRoundRegion(window); }));
-      std::printf("  probe decode %.3f\n", MedianMs(20, [&] { gfx::Image::FromBytes(picture).Width(); }));
-      skin::Canvas canvas;
-      canvas.Create(size.cx, size.cy);
-      std::printf("  probe layers %.3f\n", MedianMs(20, [&] {
-        gfx::Graphics g = gfx::Graphics::FromDc(canvas.dc());
-        skin::DrawBackgroundLayers(g, size.cx, size.cy, 0, picture, 3, false, 25);
-      }));
-      gfx::Image decoded = gfx::Image::FromBytes(picture);
-      std::printf("  probe stretch %.3f\n", MedianMs(20, [&] {
-        gfx::Graphics g = gfx::Graphics::FromDc(canvas.dc());
-        g.DrawImage(decoded, skin::RectF{0, 0, (float)size.cx, (float)size.cy});
-      }));
-      gfx::Bitmap target(size.cx, size.cy);
-      std::printf("  probe stretch-into-bitmap %.3f\n", MedianMs(20, [&] {
-        gfx::Graphics g = gfx::Graphics::FromImage(target);
-        g.DrawImage(decoded, skin::RectF{0, 0, (float)size.cx, (float)size.cy});
-      }));
-      skin::Canvas src;
-      src.Create(decoded.Width(), decoded.Height());
-      { gfx::Graphics g = gfx::Graphics::FromDc(src.dc()); g.DrawImage(decoded, 0.f, 0.f); }
-      for (int mode : {COLORONCOLOR, HALFTONE}) {
-        SetStretchBltMode(canvas.dc(), mode);
-        SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);
-        std::printf("  probe StretchBlt mode %d %.3f\n", mode, MedianMs(20, [&] {
-          StretchBlt(canvas.dc(), 0, 0, size.cx, size.cy, src.dc(), 0, 0, src.width(), src.height(), SRCCOPY);
-          GdiFlush();
-        }));
-      }
-      std::printf("  probe canvas %.3f\n", MedianMs(20, [&] { canvas.Create(size.cx, size.cy); }));
-    }
-    char what[80];
-    std::snprintf(what, sizeof what, "RenderFrame %ldx%ld", size.cx, size.cy);
-    Report(what, MedianMs(50, [&] { skins.RenderFrame(index, true); GdiFlush(); }), floor);
-    const double buttonFloor = MedianMs(200, [&] {
-      BitBlt(screen, 0, 0, 38, 18, memory, 0, 0, SRCCOPY);
-      GdiFlush();
-    });
-    int alpha = 0;
-    Report("caption button, one fade step",
-           MedianMs(200, [&] {
-             skins.DrawCaptionButton(index, 2, nullptr, false, alpha = (alpha + 30) % 270);
-             GdiFlush();
-           }),
-           buttonFloor);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    DestroyWindow(window);
+    ok = MeasureRenderFrame(size) >= 0 && ok;
+    ok = MeasureCaptionFade(size) >= 0 && ok;
   }
+  ok = MeasureWholeFade() >= 0 && ok;
+  ok = MeasureResize() >= 0 && ok;
+  const SIZE large{1280, 800};
+  const double firstRender = MeasureFirstRenderAtNewSize(large);
+  const double layers = MeasureBackgroundLayers(picture, large);
+  const double decode = MeasureDecode(picture, large);
+  ok = firstRender >= 0 && layers >= 0 && decode >= 0 && ok;
+  if (firstRender > 0 && layers > 0)
+    std::printf("  decoding is %.0f%% of a first render at a new size, %.0f%% of the background layers\n",
+                100 * decode / firstRender, 100 * decode / layers);
   skin::StopSkinEngine();
-  return 0;
+
+  ok = MeasureStartUp(kStartRounds) && ok;
+  return ok ? 0 : 1;
 }

@@ -211,14 +211,14 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
 }
 
 // Group box: the children's notifications go to the group box, as their
-// parent; it passes them on so that the window's handlers get them.
+// parent; it passes them on so that the window's handlers get them. Their
+// owner-draw requests stay here: the skin serves them where they arrive,
+// and a second service by the window would draw each item twice.
 LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kPreviousProc));
   switch (msg) {
     case WM_COMMAND:
     case WM_NOTIFY:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

@@ -11,7 +11,8 @@ build() {
   local dir=$1
   shift
   mkdir -p "$(dirname "$root/$dir")"
-  if [ ! -f "$root/$dir/CMakeCache.txt" ]; then
+  # A configure that failed half-way leaves a cache but no Makefile.
+  if [ ! -f "$root/$dir/Makefile" ]; then
     cmake -S "$root" -B "$root/$dir" "$@" >"$root/$dir.configure.log" 2>&1 ||
       { cat "$root/$dir.configure.log"; return 1; }
   fi

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "drawing_win.h"
 #include "graphics_win.h"
 #include "skin_object_win.h"
 #include "window_table_win.h"
@@ -43,6 +44,32 @@ Source FindSource(HWND control) {
   return {record->frameDc.dc(), record->hwnd};
 }
 
+// A skinned container of the window lays its fill over what it borrows:
+// inside its frame for a group box, over all of it otherwise. A control
+// that merely lies in a container gets the plain background.
+void PaintContainerFill(HWND control, HWND host, const Canvas& canvas, const Rect& rect) {
+  const int windowIndex = FindWindowIndex(host);
+  const int position = FindContainerIndex(windowIndex, control);
+  if (!position) return;
+  const ContainerRecord& c = *Windows().At(windowIndex)->containers.At(position);
+  if (c.fillColour == 0) return;
+  GdiFlush();
+  CanvasGraphics g(canvas);
+  const gfx::SolidBrush fill(ToArgb(c.fillColour, c.fillAlpha, true));
+  RECT client{};
+  GetClientRect(control, &client);
+  if (c.isGroupBox) {
+    gfx::Path shape;
+    AddRoundRect(shape, static_cast<float>(-rect.left), static_cast<float>(5 - rect.top),
+                 static_cast<float>(client.right), static_cast<float>(client.bottom - 6), 5);
+    g.get().FillPath(fill, shape);
+  } else {
+    g.get().FillRectangle(fill, RectF{0, 0, static_cast<float>(rect.width()),
+                                      static_cast<float>(rect.height())});
+  }
+  g.Flush();
+}
+
 }  // namespace
 
 Rect ControlClientRect(HWND control) {
@@ -66,6 +93,7 @@ HDC CopyParentBackground(HWND control, const Rect& rect) {
   GetWindowRect(source.host, &h);
   BitBlt(borrowed->canvas.dc(), 0, 0, rect.width(), rect.height(), source.dc,
          c.left - h.left + rect.left, c.top - h.top + rect.top, SRCCOPY);
+  PaintContainerFill(control, source.host, borrowed->canvas, rect);
   HDC dc = borrowed->canvas.dc();
   Registry().push_back(std::move(borrowed));
   return dc;

@@ -15,7 +15,7 @@ class ControlList {
  public:
   ControlList() : items_(1) {}
   // Registers a control; gives its 1-based position.
-  int Add(const T& item);
+  int Add(T item);
   // Number of elements, the placeholder included while it is there.
   int Count() const { return static_cast<int>(items_.size()); }
   // Position of the control with this window, 0 when absent.

@@ -2,16 +2,18 @@
 // file at its end.
 #pragma once
 
+#include <utility>
+
 namespace skin {
 
 template <typename T>
-int ControlList<T>::Add(const T& item) {
+int ControlList<T>::Add(T item) {
   // Only the placeholder there (one element whose window is 0): replace it.
   if (items_.size() == 1 && items_.front().window == 0) {
-    items_.front() = item;
+    items_.front() = std::move(item);
     return 1;
   }
-  items_.push_back(item);
+  items_.push_back(std::move(item));
   return Count();
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "background_win.h"
+#include "controls/container_win.h"
+#include "controls/image_button_win.h"
 #include "controls/install_win.h"
 #include "drawing_win.h"
 #include "gdiplus_win.h"
@@ -98,16 +100,27 @@ void StopSkinEngine() {
   theObject.reset();
 }
 
-SkinObject::SkinObject() { settings().backColour = GetSysColor(COLOR_BTNFACE); }
+SkinObject::SkinObject() {
+  if (!theObject) settings().backColour = GetSysColor(COLOR_BTNFACE);
+}
 
 SkinObject::~SkinObject() = default;
 
 void SkinObject::Destroy() {
+  if (!ownsEngine_) return;
   Settings& s = settings();
   // The icon came from LoadIconA, which shares it: it is not destroyed.
   s.appIcon = nullptr;
   // Once only: a dispatched WM_QUIT may have shut the library down already.
   if (s.gdiplusToken) Gdiplus::GdiplusShutdown(std::exchange(s.gdiplusToken, 0));
+}
+
+std::unique_ptr<SkinObject> SkinObject::Clone() const {
+  auto copy = std::make_unique<SkinObject>();
+  copy->borderWidth = borderWidth;
+  copy->pointedCaptionButton = pointedCaptionButton;
+  copy->ownsEngine_ = false;
+  return copy;
 }
 
 void SkinObject::ClickCaptionButton(int index, int position) {
@@ -199,8 +212,7 @@ int SkinObject::SkinWindow(HWND window, const SkinWindowArgs& args) {
     r.tooltip.AddTool(Rect{}, r.captionButtons[i].tooltipText, static_cast<int>(i + 1));
   LayoutCaptionButtons(index);
   if (args.statusBarHeight && *args.statusBarHeight >= 1) {
-    r.statusBarHeight = *args.statusBarHeight;
-    r.statusPanels = args.panels;
+    SetStatusBar(index, *args.statusBarHeight, args.panels);
     r.statusTextColour = 0;
     r.statusGlowColour = 0xFFFFFF;
     r.statusFontName = "宋体";
@@ -215,6 +227,54 @@ int SkinObject::SkinWindow(HWND window, const SkinWindowArgs& args) {
   SetPropA(window, kPropOldProc, reinterpret_cast<HANDLE>(r.oldWndProc));
   SetNumberProp(window, kPropIndex, index);
   return index;
+}
+
+int SkinObject::AddCaptionButton(HWND window, const Bytes& glyph, const Text& tooltipText,
+                                 Procedure onClick) {
+  const int index = IndexFromWindow(window);
+  if (!index) return 0;
+  WindowRecord& r = *Windows().At(index);
+  CaptionButton button;
+  button.kind = kCustom;
+  button.glyph = glyph;
+  button.tooltipText = tooltipText;
+  button.onClick = onClick;
+  r.captionButtons.insert(r.captionButtons.begin(), std::move(button));
+  r.buttonStripWidth += kButtonPitch;
+  // One more tool; the layout gives every tool its button's place and text.
+  r.tooltip.AddTool(Rect{}, tooltipText, static_cast<int>(r.captionButtons.size()));
+  LayoutCaptionButtons(index);
+  r.needsRender = 1;
+  InvalidateRect(window, nullptr, FALSE);
+  return 1;
+}
+
+int SkinObject::SetTitleStyle(HWND window, const std::optional<Text>& fontName,
+                              std::optional<int> fontSize, std::optional<Colour> titleColour,
+                              std::optional<Colour> shadowColour, std::optional<int> fontStyle) {
+  const int index = IndexFromWindow(window);
+  if (!index) return 0;
+  WindowRecord& r = *Windows().At(index);
+  if (fontName) r.titleFontName = *fontName;
+  if (fontSize) r.titleFontSize = *fontSize;
+  if (titleColour) r.titleColour = *titleColour;
+  if (shadowColour) r.titleShadowColour = *shadowColour;
+  if (fontStyle) r.titleFontStyle = *fontStyle;
+  DrawTitle(index);
+  return 1;
+}
+
+int SkinObject::SetWindowPicture(HWND window, const Bytes& picture,
+                                 std::optional<int> pictureMode) {
+  const int index = IndexFromWindow(window);
+  if (!index || picture.empty()) return 0;
+  WindowRecord& r = *Windows().At(index);
+  r.pictureMode = pictureMode.value_or(r.pictureMode);
+  r.averageColour = AverageColour(picture, kAverageSamples);
+  r.picture = PreparedPicture(picture, r.pictureMode, r.averageColour);
+  r.needsRender = 1;
+  InvalidateRect(window, nullptr, FALSE);
+  return 1;
 }
 
 void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes& picture,
@@ -281,6 +341,94 @@ int SkinObject::FindMaximizeButton(int index) {
   return 0;
 }
 
+int SkinObject::SetHelpHandler(HWND window, Procedure procedure) {
+  WindowRecord* r = Windows().At(IndexFromWindow(window));
+  if (!r) return 0;
+  r->onHelpClick = procedure;
+  return 1;
+}
+
+int SkinObject::SetMenuHandler(HWND window, Procedure procedure) {
+  WindowRecord* r = Windows().At(IndexFromWindow(window));
+  if (!r) return 0;
+  r->onMenuClick = procedure;
+  return 1;
+}
+
+void SkinObject::SetStatusBar(int index, int height, const std::vector<StatusPanel>& panels) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return;
+  r->statusBarHeight = height;
+  r->statusPanels = panels;
+  LayoutStatusBar(index);
+}
+
+int SkinObject::SetStatusPanel(HWND window, int position, const Text& text,
+                               const std::optional<Bytes>& picture,
+                               std::optional<Colour> colour) {
+  const int index = IndexFromWindow(window);
+  WindowRecord* r = Windows().At(index);
+  if (!r || position < 1 || position > static_cast<int>(r->statusPanels.size())) return 0;
+  StatusPanel& panel = r->statusPanels[position - 1];
+  panel.text = text;
+  if (picture) panel.picture = *picture;
+  if (colour) panel.colour = *colour;
+  DrawStatusPanel(index, nullptr, position);
+  return 1;
+}
+
+int SkinObject::SetStatusStyle(HWND window, int invertedBack, int textGlow, Colour textColour,
+                               Colour glowColour, const std::optional<Text>& fontName,
+                               std::optional<int> fontSize) {
+  WindowRecord* r = Windows().At(IndexFromWindow(window));
+  if (!r) return 0;
+  r->statusInvertedBack = invertedBack;
+  r->statusTextGlow = textGlow;
+  r->statusTextColour = textColour;
+  r->statusGlowColour = glowColour;
+  if (fontName) r->statusFontName = *fontName;
+  if (fontSize) r->statusFontSize = *fontSize;
+  return 1;
+}
+
+void SkinObject::SetControlTextColour(HWND window, Colour colour) {
+  if (!window) return;
+  // A combo box shows its text in its edit.
+  if (ClassNameOf(window) == "ComboBox") window = FindWindowExA(window, nullptr, "Edit", nullptr);
+  if (window) SetNumberProp(window, kPropTextColour, static_cast<INT_PTR>(colour));
+}
+
+int SkinObject::SetCaptionGlyphs(HWND window, const std::optional<Bytes>& minimize,
+                                 const std::optional<Bytes>& maximize,
+                                 const std::optional<Bytes>& restore,
+                                 const std::optional<Bytes>& close) {
+  const int index = IndexFromWindow(window);
+  WindowRecord* r = Windows().At(index);
+  if (!r || r->captionButtons.empty()) return 0;
+  // Counted from the end: close, then maximize and minimize as the window
+  // has them.
+  auto& buttons = r->captionButtons;
+  const int n = static_cast<int>(buttons.size());
+  auto replace = [](Bytes& target, const std::optional<Bytes>& given) {
+    if (given) target = *given;
+  };
+  replace(buttons[n - 1].glyph, close);
+  if (r->showMinimizeButton && r->showMaximizeButton) {
+    if (n >= 2) {
+      replace(buttons[n - 2].glyph, maximize);
+      replace(buttons[n - 2].glyphAlt, restore);
+    }
+    if (n >= 3) replace(buttons[n - 3].glyph, minimize);
+  } else if (r->showMinimizeButton && n >= 2) {
+    replace(buttons[n - 2].glyph, minimize);
+  } else if (r->showMaximizeButton && n >= 2) {
+    replace(buttons[n - 2].glyph, maximize);
+    replace(buttons[n - 2].glyphAlt, restore);
+  }
+  for (int i = 1; i <= n; ++i) DrawCaptionButton(index, i);
+  return 1;
+}
+
 Rect SkinObject::GetButtonStripRect(HWND window) {
   WindowRecord* r = Windows().At(IndexFromWindow(window));
   if (!r) return Rect{};
@@ -297,6 +445,26 @@ void SkinObject::LayoutStatusBar(int index) {
   std::vector<int> widths;
   for (const auto& p : r->statusPanels) widths.push_back(p.width);
   r->statusPanelRects = PanelRects(widths, r->statusBarRect, client.right, borderWidth);
+}
+
+int SkinObject::MakeImageButton(HWND button, const Bytes& picture, std::optional<int> layout,
+                                const Text& tooltipText) {
+  return skin::MakeImageButton(button, picture, layout.value_or(0), tooltipText);
+}
+
+int SkinObject::MakePictureButton(HWND button, const Bytes& normal, const Bytes& hot,
+                                  const Bytes& pressed, const Bytes& disabled,
+                                  const Text& tooltipText) {
+  return skin::MakePictureButton(button, normal, hot, pressed, disabled, tooltipText);
+}
+
+void SkinObject::SetContainerAlpha(HWND container, int alpha) {
+  skin::SetContainerAlpha(container, alpha);
+}
+
+int SkinObject::SkinFlatControl(HWND control, std::optional<Colour> keyColour, Colour fillColour,
+                                std::optional<int> fillAlpha) {
+  return skin::SkinFlatControl(control, keyColour, fillColour, fillAlpha);
 }
 
 int SkinObject::SkinContainer(HWND container, std::optional<int> painting, Colour fillColour,

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,11 +57,24 @@ class SkinObject {
   SkinObject(const SkinObject&) = delete;
   SkinObject& operator=(const SkinObject&) = delete;
 
-  // The operations, in the order of the engine's operation table.
+  // The operations, in the order of the engine's operation table. Those
+  // that take a window do nothing (and give 0) for one that is not skinned.
   void Destroy();
+  // A copy that shares the original's procedure and owns nothing: its
+  // Destroy leaves what the original set up alone.
+  std::unique_ptr<SkinObject> Clone() const;
   LRESULT SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ClickCaptionButton(int index, int position);
   int SkinWindow(HWND window, const SkinWindowArgs& args = {});
+  int AddCaptionButton(HWND window, const Bytes& glyph, const Text& tooltipText,
+                       Procedure onClick);
+  int SetTitleStyle(HWND window, const std::optional<Text>& fontName = std::nullopt,
+                    std::optional<int> fontSize = std::nullopt,
+                    std::optional<Colour> titleColour = std::nullopt,
+                    std::optional<Colour> shadowColour = std::nullopt,
+                    std::optional<int> fontStyle = std::nullopt);
+  int SetWindowPicture(HWND window, const Bytes& picture,
+                       std::optional<int> pictureMode = std::nullopt);
   void SetSkinPicture(const std::optional<Text>& fileName = std::nullopt, const Bytes& picture = {},
                       std::optional<Colour> backColour = std::nullopt,
                       std::optional<int> highlightColour = std::nullopt,
@@ -80,24 +94,57 @@ class SkinObject {
   void LayoutCaptionButtons(int index);
   int HitCaptionButton(int index, int x, int y);
   int FindMaximizeButton(int index);
+  void BeginSizeOrMove(int index, LPARAM point, const RECT& client);
+  void SetSizingCursor(int index, LPARAM point, const RECT& client);
+  int SetHelpHandler(HWND window, Procedure procedure);
+  int SetMenuHandler(HWND window, Procedure procedure);
   void DrawTitle(int index, gfx::Graphics* graphics = nullptr,
                  const std::optional<Text>& text = std::nullopt);
+  void SetStatusBar(int index, int height, const std::vector<StatusPanel>& panels = {});
   void LayoutStatusBar(int index);
   void DrawStatusPanel(int index, gfx::Graphics* graphics = nullptr, int position = 1);
+  int SetStatusPanel(HWND window, int position, const Text& text,
+                     const std::optional<Bytes>& picture = std::nullopt,
+                     std::optional<Colour> colour = std::nullopt);
+  int SetStatusStyle(HWND window, int invertedBack = 1, int textGlow = 0, Colour textColour = 0,
+                     Colour glowColour = 0xFFFFFF,
+                     const std::optional<Text>& fontName = std::nullopt,
+                     std::optional<int> fontSize = std::nullopt);
+  int MakeImageButton(HWND button, const Bytes& picture, std::optional<int> layout = std::nullopt,
+                      const Text& tooltipText = {});
+  int MakePictureButton(HWND button, const Bytes& normal, const Bytes& hot = {},
+                        const Bytes& pressed = {}, const Bytes& disabled = {},
+                        const Text& tooltipText = {});
   int SkinContainer(HWND container, std::optional<int> painting = std::nullopt,
                     Colour fillColour = 0, std::optional<int> fillAlpha = std::nullopt,
                     std::optional<int> drawFrame = std::nullopt);
+  void SetContainerAlpha(HWND container, int alpha);
   Rect GetButtonStripRect(HWND window);
+  int SkinFlatControl(HWND control, std::optional<Colour> keyColour = std::nullopt,
+                      Colour fillColour = 0, std::optional<int> fillAlpha = std::nullopt);
   void LayoutDockedChildren(int index);
+  void SetControlTextColour(HWND window, Colour colour);
   Colour GetBackColour() const { return settings().backColour; }
+  int SetCaptionGlyphs(HWND window, const std::optional<Bytes>& minimize = std::nullopt,
+                       const std::optional<Bytes>& maximize = std::nullopt,
+                       const std::optional<Bytes>& restore = std::nullopt,
+                       const std::optional<Bytes>& close = std::nullopt);
 
   int borderWidth = kBorderWidth;
   int pointedCaptionButton = 0;
 
  private:
+  bool ownsEngine_ = true;  // false for a clone
+
   // Message rows of the skinned window procedure.
   LRESULT DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnShowWindow(int index, WindowRecord& r);
+  void OnMouseMove(int index, WindowRecord& r, LPARAM lParam);
+  void OnMouseLeave(int index, WindowRecord& r);
+  void OnFadeTimer(int index, WindowRecord& r);
+  void OnLeftButtonDown(int index, WindowRecord& r, LPARAM lParam);
+  void StartFadeTimer(WindowRecord& r);
+  void StopFadeTimer(WindowRecord& r);
   void OnPaint(int index, WindowRecord& r);
   void OnGetMinMaxInfo(WindowRecord& r, MINMAXINFO* info);
   void OnWindowPosChanged(int index, WindowRecord& r);

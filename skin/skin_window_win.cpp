@@ -8,6 +8,7 @@
 #include "drawing_win.h"
 #include "gdiplus_win.h"
 #include "graphics_win.h"
+#include "controls/install_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
@@ -162,8 +163,171 @@ LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       if (r.drawCaption && r.drawTitle && lParam)
         DrawTitle(index, nullptr, Text(reinterpret_cast<const char*>(lParam)));
       break;
+    case WM_LBUTTONDBLCLK:
+      if (GET_Y_LPARAM(lParam) <= r.captionHeight && r.sizable) {
+        if (const int maximize = FindMaximizeButton(index)) ClickCaptionButton(index, maximize);
+      }
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(index, r, lParam);
+      break;
+    case WM_MOUSEHOVER:
+      r.mouseTracking = 1;
+      break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(index, r);
+      break;
+    case WM_TIMER:
+      if (wParam == reinterpret_cast<WPARAM>(window)) OnFadeTimer(index, r);
+      break;
+    case WM_LBUTTONDOWN:
+      OnLeftButtonDown(index, r, lParam);
+      break;
+    case WM_LBUTTONUP:
+      if (pointedCaptionButton >= 1 &&
+          pointedCaptionButton <= static_cast<int>(r.captionButtons.size()) && r.drawCaption) {
+        ClickCaptionButton(index, pointedCaptionButton);
+        // A close button has destroyed the window and its record by now.
+        if (!IsWindow(window)) return 0;
+      }
+      break;
+    case WM_DRAWITEM:
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+      LRESULT answer = 0;
+      if (ServeParent(index, message, wParam, lParam, answer)) return answer;
+      break;
+    }
+    case WM_ACTIVATEAPP:
+      // Losing activation: hand the memory the process is not using back.
+      if (!wParam) SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1),
+                                            static_cast<SIZE_T>(-1));
+      break;
   }
   return DefaultHandling(window, message, wParam, lParam);
+}
+
+void SkinObject::StartFadeTimer(WindowRecord& r) {
+  if (r.fadeTimerArmed) return;
+  SetTimer(r.hwnd, reinterpret_cast<UINT_PTR>(r.hwnd), 20, nullptr);
+  r.fadeTimerArmed = 1;
+}
+
+void SkinObject::StopFadeTimer(WindowRecord& r) {
+  KillTimer(r.hwnd, reinterpret_cast<UINT_PTR>(r.hwnd));
+  r.fadeTimerArmed = 0;
+}
+
+void SkinObject::OnMouseMove(int index, WindowRecord& r, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  if (!r.mouseTracking) {
+    TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, r.hwnd, 1};
+    TrackMouseEvent(&track);
+  }
+  if (!r.drawCaption) return;
+  if (InHoverStrip(r.buttonStripX, r.buttonStripWidth, r.buttonStripHeight, x, y)) {
+    if (!r.fadeTimerRunning) {
+      r.fadeTimerRunning = 1;
+      StartFadeTimer(r);
+    }
+  } else {
+    r.fadeTimerRunning = 0;  // the stop rule ends the timer
+  }
+  pointedCaptionButton = HitCaptionButton(index, x, y);
+  if (r.hotCaptionButton >= 1 && r.hotCaptionButton != pointedCaptionButton) {
+    if (r.fadeOut.step < kFadeSteps) DrawCaptionButton(index, r.fadeOut.button);
+    r.fadeOut = FadeState{r.hotCaptionButton, 0};
+    StartFadeTimer(r);
+  }
+  if (pointedCaptionButton >= 1 && pointedCaptionButton != r.hotCaptionButton) {
+    r.fadeIn = FadeState{pointedCaptionButton, 0};
+    StartFadeTimer(r);
+  }
+  r.hotCaptionButton = pointedCaptionButton;
+  if (!r.maximized) {
+    RECT client{};
+    GetClientRect(r.hwnd, &client);
+    SetSizingCursor(index, lParam, client);
+  }
+}
+
+void SkinObject::OnMouseLeave(int index, WindowRecord& r) {
+  r.mouseTracking = 0;
+  if (r.hotCaptionButton < 1 || !r.drawCaption) return;
+  if (r.fadeOut.step < kFadeSteps && r.fadeIn.step < kFadeSteps) {
+    DrawCaptionButton(index, r.fadeOut.button);
+    r.fadeIn = FadeState{};
+  }
+  r.fadeOut = FadeState{r.hotCaptionButton, 0};
+  r.hotCaptionButton = 0;
+  StartFadeTimer(r);
+}
+
+void SkinObject::OnFadeTimer(int index, WindowRecord& r) {
+  if (r.fadeIn.button >= 1 && r.fadeIn.step < kFadeSteps)
+    DrawCaptionButton(index, r.fadeIn.button, nullptr, false, FadeInAlpha(++r.fadeIn.step));
+  if (r.fadeOut.button >= 1 && r.fadeOut.step < kFadeSteps)
+    DrawCaptionButton(index, r.fadeOut.button, nullptr, false, FadeOutAlpha(++r.fadeOut.step));
+  const bool fadeOutDone = r.fadeOut.button == 0 || r.fadeOut.step >= kFadeSteps;
+  if (r.mouseTracking && r.fadeTimerRunning) {
+    // The mouse rests in the strip: nothing changes until it moves again,
+    // which starts the timer anew.
+    if (fadeOutDone && (r.fadeIn.button == 0 || r.fadeIn.step >= kFadeSteps)) StopFadeTimer(r);
+    return;
+  }
+  if (fadeOutDone) {
+    r.fadeTimerRunning = 0;
+    StopFadeTimer(r);
+    r.hotCaptionButton = 0;
+    r.fadeIn = r.fadeOut = FadeState{};
+  }
+}
+
+void SkinObject::OnLeftButtonDown(int index, WindowRecord& r, LPARAM lParam) {
+  RECT client{};
+  GetClientRect(r.hwnd, &client);
+  r.fadeIn.button = 0;
+  if (!r.drawCaption) return;
+  const HWND window = r.hwnd;
+  if (!r.maximized && !r.minimized) BeginSizeOrMove(index, lParam, client);
+  // The size or move loop ran its own messages; the window may be gone.
+  if (!IsWindow(window) || r.released) return;
+  pointedCaptionButton = HitCaptionButton(index, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  if (pointedCaptionButton >= 1) DrawCaptionButton(index, pointedCaptionButton, nullptr, true);
+}
+
+void SkinObject::BeginSizeOrMove(int index, LPARAM point, const RECT& client) {
+  WindowRecord* r = Windows().At(index);
+  if (!r) return;
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  if (InPressStrip(r->buttonStripX, r->buttonStripWidth, r->buttonStripHeight, x, y)) return;
+  if (!r->drawCaption) return;
+  const HWND window = r->hwnd;
+  const Zone zone = r->sizable ? SizingZone(x, y, client.right, client.bottom, borderWidth)
+                               : Zone::None;
+  POINT screen{x, y};
+  ClientToScreen(window, &screen);
+  const LPARAM at = MAKELPARAM(screen.x, screen.y);
+  ReleaseCapture();
+  if (zone != Zone::None) {
+    r->needsRender = 1;
+    SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(SizeCursorId(zone))));
+    SendMessageA(window, WM_SYSCOMMAND, SizeCommand(zone), at);
+  } else if (y <= r->captionHeight) {
+    SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, at);
+  }
+}
+
+void SkinObject::SetSizingCursor(int index, LPARAM point, const RECT& client) {
+  WindowRecord* r = Windows().At(index);
+  if (!r || !r->sizable) return;
+  const Zone zone = SizingZone(GET_X_LPARAM(point), GET_Y_LPARAM(point), client.right,
+                               client.bottom, borderWidth);
+  if (zone != Zone::None) SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(SizeCursorId(zone))));
 }
 
 void SkinObject::OnShowWindow(int index, WindowRecord& r) {
@@ -181,7 +345,11 @@ void SkinObject::OnPaint(int index, WindowRecord& r) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(r.hwnd, &ps);
   if (!r.minimized) {
-    if (r.needsRender) {
+    // A frame rendered at another size is never shown: the first size
+    // change of the process leaves needsRender clear, yet it may be the
+    // user's first resize.
+    const SIZE size = ClientSize(r.hwnd);
+    if (r.needsRender || size.cx != r.frameDc.width() || size.cy != r.frameDc.height()) {
       RenderFrame(index, true);
       r.needsRender = 0;
     } else {
@@ -230,6 +398,8 @@ void SkinObject::OnSize(int index, WindowRecord& r) {
     r.needsRender = 1;
   }
   LayoutDockedChildren(index);
+  // A window that shrinks exposes nothing and would get no paint.
+  InvalidateRect(r.hwnd, nullptr, FALSE);
 }
 
 void SkinObject::OnSysCommand(WindowRecord& r, WPARAM command) {
@@ -300,12 +470,16 @@ void SkinObject::RenderFrame(int index, bool show) {
     if (!c.window) continue;
     RedrawWindow(c.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
-  for (auto* list : {&r.combos, &r.edits})
-    for (auto& c : *list)
-      if (c.window) InvalidateRect(c.window, nullptr, TRUE);
-  for (auto* list : {&r.buttons, &r.trackbars, &r.progressBars, &r.upDowns})
-    for (auto& c : *list)
-      if (c.window) InvalidateRect(c.window, nullptr, FALSE);
+  auto invalidate = [](auto& list, BOOL erase) {
+    for (auto& c : list)
+      if (c.window) InvalidateRect(c.window, nullptr, erase);
+  };
+  invalidate(r.combos, TRUE);
+  invalidate(r.edits, TRUE);
+  invalidate(r.buttons, FALSE);
+  invalidate(r.trackbars, FALSE);
+  invalidate(r.progressBars, FALSE);
+  invalidate(r.upDowns, FALSE);
 }
 
 void SkinObject::PaintFrame(int index, HDC dc) {

@@ -1,5 +1,7 @@
 #include "window_table_win.h"
 
+#include "controls/control_support_win.h"
+
 #include <utility>
 
 namespace skin {
@@ -70,19 +72,14 @@ void WriteOwnerIndex(List& list, const char* property, int index) {
   }
 }
 
-void DeleteControlBrush(HWND control) {
-  if (!control) return;
-  if (HANDLE brush = RemovePropA(control, kPropBrush)) DeleteObject(brush);
-  if (HANDLE bitmap = RemovePropA(control, kPropBrushBitmap)) DeleteObject(bitmap);
-}
-
 }  // namespace
 
 void ReleaseWindow(HWND window) {
   const int index = FindWindowIndex(window);
   if (!index) return;
   WindowRecord& r = *Windows().At(index);
-  for (auto& edit : r.edits) DeleteControlBrush(edit.window);
+  // The colour answers' brushes of every control, edits included.
+  DeleteBrushesOwnedBy(window);
   // The frame's bitmaps: its first bitmap back in, ours deleted, then the
   // DCs; the order matters to GDI.
   r.frameDc.Reset();
@@ -94,9 +91,14 @@ void ReleaseWindow(HWND window) {
   for (int i = 1; i <= Windows().Count(); ++i) {
     WindowRecord& other = *Windows().At(i);
     SetNumberProp(other.hwnd, kPropIndex, i);
-    for (auto* list : {&other.buttons, &other.edits, &other.lists, &other.trackbars,
-                       &other.progressBars, &other.combos, &other.upDowns, &other.headers})
-      WriteOwnerIndex(*list, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.buttons, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.edits, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.lists, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.trackbars, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.progressBars, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.combos, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.upDowns, kPropOwnerIndex, i);
+    WriteOwnerIndex(other.headers, kPropOwnerIndex, i);
     WriteOwnerIndex(other.containers, kPropOwnerIndex, i);
     WriteOwnerIndex(other.flatControls, kPropFlatOwnerIndex, i);
   }

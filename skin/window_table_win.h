@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_list.h"
+#include "controls/control_records.h"
 #include "controls/tooltip_win.h"
 #include "drawing_win.h"
 #include "geometry.h"
@@ -55,27 +56,6 @@ struct CaptionButton {
 struct FadeState {
   int button = 0;  // caption button position, 0 for none
   int step = 0;    // 0 ... 8
-};
-
-// A skinned child control as the lists hold it; the control skins keep
-// their own records beside it.
-struct ControlRecord {
-  HWND window = nullptr;
-  WNDPROC oldProc = nullptr;
-};
-
-struct ContainerRecord {
-  HWND window = nullptr;
-  Colour fillColour = 0;  // 0: no fill
-  int fillAlpha = 255;
-  int drawFrame = 0;
-  WNDPROC oldProc = nullptr;
-  int needsRender = 0;
-  int isGroupBox = 0;
-  int painting = 1;
-  Text fontFace;
-  int fontSize = 0;
-  int fontStyle = 0;
 };
 
 struct StatusPanel {
@@ -137,15 +117,15 @@ struct WindowRecord {
   Colour statusGlowColour = 0xFFFFFF;
   Text statusFontName = "宋体";
   int statusFontSize = 12;
-  ControlList<ControlRecord> buttons;
-  ControlList<ControlRecord> edits;
-  ControlList<ControlRecord> lists;
-  ControlList<ControlRecord> trackbars;
-  ControlList<ControlRecord> progressBars;
-  ControlList<ControlRecord> combos;
-  ControlList<ControlRecord> upDowns;
-  ControlList<ControlRecord> headers;
-  ControlList<ControlRecord> flatControls;
+  ControlList<ButtonRecord> buttons;
+  ControlList<EditRecord> edits;
+  ControlList<ScrollListRecord> lists;
+  ControlList<TrackbarRecord> trackbars;
+  ControlList<ProgressRecord> progressBars;
+  ControlList<ComboRecord> combos;
+  ControlList<UpDownRecord> upDowns;
+  ControlList<HeaderRecord> headers;
+  ControlList<FlatControlRecord> flatControls;
   int needsRender = 0;
   Canvas frameDc;
   int hotControl = 0, hoverControl = 0;
@@ -154,6 +134,7 @@ struct WindowRecord {
   int mouseTracking = 0;
   FadeState fadeIn, fadeOut;
   int fadeTimerRunning = 0;
+  int fadeTimerArmed = 0;  // the timer itself; off while no fade is under way
   SIZE regionSize{-1, -1};  // client size the window region was made for
   // Set once the window's record has left the table: a handler that still
   // holds the record must not draw with it any more.

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "browser_box_win.h"
 #include "control_ids.h"
@@ -21,6 +23,8 @@
 #include "owners_win.h"
 #include "pictures.h"
 #include "shell.h"
+#include "skin_handover.h"
+#include "window_table_win.h"
 
 namespace {
 
@@ -465,3 +469,38 @@ TEST(PictureTest, AnimatedPictureBoxStepsThroughItsFrames) {
 }
 
 }  // namespace
+
+namespace skinning {
+
+// Every window that becomes visible, and whether it was skinned by then.
+std::vector<std::pair<HWND, bool>> shown;
+
+LRESULT CALLBACK WatchShow(int code, WPARAM wp, LPARAM lp) {
+  const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && msg->message == WM_SHOWWINDOW && msg->wParam &&
+      !(GetWindowLongPtrA(msg->hwnd, GWL_STYLE) & WS_CHILD))
+    shown.emplace_back(msg->hwnd, skin::IndexFromWindow(msg->hwnd) != 0);
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace skinning
+
+TEST(ClientSkinTest, EveryWindowIsSkinnedBeforeItIsFirstShown) {
+  StartSkinEngine();
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, skinning::WatchShow, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (WindowId w : {WindowId::Main, WindowId::Preview, WindowId::Result}) OpenWindow(w);
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(skinning::shown.size(), 3u);
+  for (const auto& [window, skinned] : skinning::shown) {
+    EXPECT_TRUE(skinned) << "a window was shown before its skin hand-over";
+    EXPECT_TRUE(IsWindowVisible(window));
+  }
+  // Opened in this order, numbered in this order.
+  EXPECT_EQ(skin::IndexFromWindow(WindowHandle(WindowId::Main)), 1);
+  EXPECT_EQ(skin::IndexFromWindow(WindowHandle(WindowId::Preview)), 2);
+  EXPECT_EQ(skin::IndexFromWindow(WindowHandle(WindowId::Result)), 3);
+  for (WindowId w : {WindowId::Preview, WindowId::Result, WindowId::Main}) CloseWindow(w);
+  ProcessWindowMessages();
+  StopSkinEngine();
+}

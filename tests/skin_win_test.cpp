@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "background_win.h"
@@ -99,6 +103,21 @@ int TopLevelWindowsOfProcess() {
   return count;
 }
 
+// Every tool of a tooltip control: id -> (rectangle, text).
+std::map<UINT_PTR, std::pair<RECT, Text>> Tools(HWND tip) {
+  std::map<UINT_PTR, std::pair<RECT, Text>> tools;
+  const int count = static_cast<int>(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[80] = {};
+    TOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.lpszText = text;
+    if (SendMessageA(tip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&info)))
+      tools[info.uId] = {info.rect, text};
+  }
+  return tools;
+}
+
 TEST(SkinTable, NumbersWindowsInOrderAndRenumbersWhenOneGoes) {
   Window a = MakeWindow(), b = MakeWindow(), c = MakeWindow();
   for (HWND w : {a.get(), b.get(), c.get()}) Skins().SkinWindow(w);
@@ -175,19 +194,13 @@ TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
   ASSERT_EQ(Record(other.get()).captionButtons.size(), 1u);
   EXPECT_EQ(Record(other.get()).captionButtons[0].kind, skin::kClose);
 
-  HWND tip = m.tooltip.Handle();
-  ASSERT_NE(tip, nullptr);
-  ASSERT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
-  for (int i = 0; i < 2; ++i) {
-    char text[80] = {};
-    TOOLINFOA info{};
-    info.cbSize = TTTOOLINFOA_V1_SIZE;
-    info.lpszText = text;
-    ASSERT_TRUE(SendMessageA(tip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&info)));
-    const skin::RectF& r = m.captionButtons[info.uId - 1].rect;
-    EXPECT_EQ(info.rect.left, static_cast<LONG>(r.x));
-    EXPECT_EQ(info.rect.right, static_cast<LONG>(r.x + r.width));
-    EXPECT_EQ(Text(text), m.captionButtons[info.uId - 1].tooltipText);
+  const auto tools = Tools(m.tooltip.Handle());
+  ASSERT_EQ(tools.size(), 2u);
+  for (const auto& [id, tool] : tools) {
+    const skin::RectF& r = m.captionButtons[id - 1].rect;
+    EXPECT_EQ(tool.first.left, static_cast<LONG>(r.x));
+    EXPECT_EQ(tool.first.right, static_cast<LONG>(r.x + r.width));
+    EXPECT_EQ(tool.second, m.captionButtons[id - 1].tooltipText);
   }
 }
 
@@ -200,6 +213,25 @@ TEST(SkinWindow, FirstSizeOfTheProcessDoesNotAskForARender) {
   EXPECT_EQ(r.needsRender, 0);
   SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
   EXPECT_EQ(r.needsRender, 1);
+}
+
+TEST(SkinFrame, EveryResizeIsRenderedAtTheNewSizeTheFirstOfTheProcessToo) {
+  Window w = MakeWindow(640, 480, WS_POPUP | WS_MAXIMIZEBOX);
+  Skins().SkinWindow(w.get());
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  PumpMessages();
+  const skin::WindowRecord& r = Record(w.get());
+  // Growing (the first size change this process sees) and shrinking.
+  for (SIZE size : {SIZE{700, 500}, SIZE{300, 200}}) {
+    SetWindowPos(w.get(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(w.get());
+    PumpMessages();
+    EXPECT_EQ(r.frameDc.width(), size.cx);
+    EXPECT_EQ(r.frameDc.height(), size.cy);
+    // The close button follows the right edge.
+    EXPECT_GT(r.captionButtons.back().rect.x, size.cx - 45);
+  }
 }
 
 TEST(SkinFrame, PaintingWhileMinimizedLeavesTheFrameAlone) {
@@ -282,7 +314,9 @@ TEST(SkinFrame, RenderedFrameHasRoundCornersBorderLinesAndPicture) {
   // No key-coloured pixel inside the region, where it would be seen.
   for (int y : {0, 1, 2, 3, 274, 275, 276, 277})
     for (int x : {0, 1, 2, 3, 415, 416, 417, 418})
-      if (PtInRegion(region, x, y)) EXPECT_NE(FramePixel(h, x, y), RGB(255, 0, 255)) << x << "," << y;
+      if (PtInRegion(region, x, y)) {
+        EXPECT_NE(FramePixel(h, x, y), RGB(255, 0, 255)) << x << "," << y;
+      }
   DeleteObject(region);
   // Picture stretched: red at the left, blue at the right, below the caption.
   EXPECT_GT(Red(FramePixel(h, 100, 150)), 200);
@@ -316,6 +350,180 @@ TEST(SkinFrame, GraphicsShutDownOnceAndNothingDrawsAfterwards) {
   // For the tests that run after this one in the same process.
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&skin::settings().gdiplusToken, &input, nullptr);
+}
+
+void Nothing() {}
+
+TEST(SkinOperations, AddedCaptionButtonsGoFirstAndTipsFollowPositions) {
+  Window w = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  Skins().SkinWindow(w.get());
+  skin::WindowRecord& r = Record(w.get());
+  const int strip = r.buttonStripWidth;
+  EXPECT_EQ(Skins().AddCaptionButton(w.get(), {}, "一", Nothing), 1);
+  EXPECT_EQ(Skins().AddCaptionButton(w.get(), {}, "二", Nothing), 1);
+  EXPECT_EQ(r.buttonStripWidth, strip + 2 * 27);
+  ASSERT_EQ(r.captionButtons.size(), 5u);
+  EXPECT_EQ(r.captionButtons[0].tooltipText, "二");
+  EXPECT_EQ(r.captionButtons[1].tooltipText, "一");
+  EXPECT_LT(r.captionButtons[0].rect.x, r.captionButtons[1].rect.x);
+  EXPECT_EQ(Skins().GetButtonStripRect(w.get()).left, 640 - r.buttonStripWidth + 1);
+
+  const auto tools = Tools(r.tooltip.Handle());
+  ASSERT_EQ(tools.size(), 5u);
+  for (const auto& [id, tool] : tools) {
+    const skin::CaptionButton& b = r.captionButtons[id - 1];
+    EXPECT_EQ(tool.first.left, static_cast<LONG>(b.rect.x)) << id;
+    EXPECT_EQ(tool.first.right, static_cast<LONG>(b.rect.x + b.rect.width)) << id;
+    EXPECT_EQ(tool.second, b.tooltipText) << id;
+  }
+  Window plain = MakeWindow();
+  EXPECT_EQ(Skins().AddCaptionButton(plain.get(), {}, "x", Nothing), 0);
+  EXPECT_EQ(Skins().SetTitleStyle(plain.get()), 0);
+  EXPECT_EQ(Skins().SetStatusPanel(w.get(), 1, "x"), 0);  // no panel bar
+  EXPECT_EQ(Skins().SetCaptionGlyphs(plain.get()), 0);
+}
+
+TEST(SkinOperations, CaptionGlyphsAreCountedFromTheEnd) {
+  Window w = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  skin::SkinWindowArgs args;
+  args.showHelpButton = 1;
+  Skins().SkinWindow(w.get(), args);
+  const Bytes a{1}, b{2}, c{3}, d{4};
+  EXPECT_EQ(Skins().SetCaptionGlyphs(w.get(), a, b, c, d), 1);
+  const auto& buttons = Record(w.get()).captionButtons;
+  ASSERT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons[3].glyph, d);
+  EXPECT_EQ(buttons[2].glyph, b);
+  EXPECT_EQ(buttons[2].glyphAlt, c);
+  EXPECT_EQ(buttons[1].glyph, a);
+  EXPECT_NE(buttons[0].glyph, a);  // the help button keeps its own
+  // Only given glyphs replace.
+  EXPECT_EQ(Skins().SetCaptionGlyphs(w.get(), std::nullopt, std::nullopt, std::nullopt, a), 1);
+  EXPECT_EQ(buttons[2].glyph, b);
+  EXPECT_EQ(buttons[3].glyph, a);
+}
+
+TEST(SkinOperations, ControlOptionsAndClone) {
+  Skins().SetControlOptions(1, 50);
+  EXPECT_EQ(skin::settings().ControlVeilAlpha, 50);
+  EXPECT_EQ(skin::settings().TranslucentControls, 1);
+  Skins().SetControlOptions(1);
+  EXPECT_EQ(skin::settings().ControlVeilAlpha, 160);
+  EXPECT_EQ(skin::settings().TranslucentControls, 0);
+  EXPECT_EQ(skin::settings().trackbarFrame, 1);
+
+  // A clone owns nothing: destroying it leaves the graphics library up.
+  const auto token = skin::settings().gdiplusToken;
+  ASSERT_NE(token, 0u);
+  Skins().Clone()->Destroy();
+  EXPECT_EQ(skin::settings().gdiplusToken, token);
+}
+
+TEST(SkinLive, DoubleClickOnTheCaptionMaximizesOnlyWithAMaximizeBox) {
+  Window without = MakeWindow(), with = MakeWindow(640, 480, WS_POPUP | WS_MAXIMIZEBOX);
+  Skins().SkinWindow(without.get());
+  Skins().SkinWindow(with.get());
+  for (HWND h : {without.get(), with.get()}) ShowWindow(h, SW_SHOW);
+  const LPARAM onCaption = MAKELPARAM(100, 10);
+  SendMessageA(without.get(), WM_LBUTTONDBLCLK, 0, onCaption);
+  EXPECT_EQ(Record(without.get()).maximized, 0);
+  RECT r;
+  GetWindowRect(without.get(), &r);
+  EXPECT_EQ(r.right - r.left, 419);
+
+  SendMessageA(with.get(), WM_LBUTTONDBLCLK, 0, onCaption);
+  EXPECT_EQ(Record(with.get()).maximized, 1);
+  GetWindowRect(with.get(), &r);
+  // No task bar here: the whole screen, corrected once at most, no loop.
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  SendMessageA(with.get(), WM_LBUTTONDBLCLK, 0, onCaption);
+  EXPECT_EQ(Record(with.get()).maximized, 0);
+  GetWindowRect(with.get(), &r);
+  EXPECT_EQ(r.right - r.left, 640);
+  // Below the caption a double click is no caption click.
+  SendMessageA(with.get(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 200));
+  EXPECT_EQ(Record(with.get()).maximized, 0);
+}
+
+TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordBehind) {
+  Window w = MakeWindow();
+  Skins().SkinWindow(w.get());
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  const skin::RectF close = Record(w.get()).captionButtons.back().rect;
+  const LPARAM at = MAKELPARAM(static_cast<int>(close.x) + 10, 9);
+  SendMessageA(w.get(), WM_MOUSEMOVE, 0, at);
+  SendMessageA(w.get(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(w.get(), WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(IsWindow(w.get()));
+  EXPECT_EQ(Windows().Count(), 0);
+  PumpMessages();
+}
+
+TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
+  Window w = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  Skins().SkinWindow(w.get());
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  skin::WindowRecord& r = Record(w.get());
+  auto pump = [](DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (GetTickCount() < end) {
+      PumpMessages();
+      Sleep(5);
+    }
+  };
+  const skin::RectF minimize = r.captionButtons[0].rect;
+  POINT point{static_cast<int>(minimize.x) + 10, 9};
+  const LPARAM onMinimize = MAKELPARAM(point.x, point.y);
+  // The cursor must really be there, or the leave request ends at once.
+  ClientToScreen(w.get(), &point);
+  SetCursorPos(point.x, point.y);
+  PumpMessages();
+  SendMessageA(w.get(), WM_MOUSEMOVE, 0, onMinimize);
+  SendMessageA(w.get(), WM_MOUSEHOVER, 0, onMinimize);
+  EXPECT_EQ(r.hotCaptionButton, 1);
+  EXPECT_EQ(r.fadeTimerArmed, 1);
+  pump(400);  // 8 steps of 20 ms and more
+  EXPECT_EQ(r.fadeIn.step, 8);
+  EXPECT_EQ(r.fadeTimerArmed, 0) << "the timer runs on while nothing changes";
+  EXPECT_EQ(r.fadeTimerRunning, 1);
+  EXPECT_EQ(r.hotCaptionButton, 1);
+
+  SendMessageA(w.get(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(r.fadeOut.button, 1);
+  EXPECT_EQ(r.fadeTimerArmed, 1);
+  pump(400);
+  EXPECT_EQ(r.fadeTimerArmed, 0);
+  EXPECT_EQ(r.fadeTimerRunning, 0);
+  EXPECT_EQ(r.fadeOut.button, 0);
+  EXPECT_EQ(r.hotCaptionButton, 0);
+}
+
+// Processes of this prefix's Wine as Toolhelp lists them.
+int ProcessCount() {
+  int count = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+TEST(SkinLive, DeactivationStartsNoProgramAndWritesNoFile) {
+  Window w = MakeWindow();
+  Skins().SkinWindow(w.get());
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string trimmer = std::string(windows) + "\\empty.exe";
+  DeleteFileA(trimmer.c_str());
+  const int processes = ProcessCount();
+  for (int i = 0; i < 100; ++i) SendMessageA(w.get(), WM_ACTIVATEAPP, FALSE, 0);
+  Sleep(200);
+  EXPECT_EQ(ProcessCount(), processes);
+  EXPECT_EQ(GetFileAttributesA(trimmer.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {

@@ -378,6 +378,70 @@ void PressKey(WORD virtualKey) {
 
 namespace {
 
+INPUT MouseInput(DWORD flags, POINT at = POINT{}) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = (at.x * 65535 + w / 2) / (w - 1);
+  input.mi.dy = (at.y * 65535 + h / 2) / (h - 1);
+  input.mi.dwFlags = flags;
+  return input;
+}
+
+bool MouseTaken(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) &&
+         (gui.hwndCapture || (gui.flags & GUI_INMOVESIZE));
+}
+
+}  // namespace
+
+bool MoveMouse(POINT at) {
+  INPUT input = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+  SendInput(1, &input, sizeof(INPUT));
+  return WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }, 1000);
+}
+
+void MouseDown() {
+  INPUT input = MouseInput(MOUSEEVENTF_LEFTDOWN);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void MouseUp() {
+  INPUT input = MouseInput(MOUSEEVENTF_LEFTUP);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+void TurnWheel(int notches) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
+bool Drag(POINT from, POINT to, int steps) {
+  if (steps < 1) steps = 1;
+  if (!MoveMouse(from)) return false;
+  HWND target = WindowFromPoint(from);
+  MouseDown();
+  // A press that starts nothing is no failure: the moves are then plain.
+  WaitUntil([&] { return MouseTaken(target); }, 1000);
+  bool arrived = true;
+  for (int i = 1; i <= steps; ++i) {
+    arrived = MoveMouse(POINT{from.x + (to.x - from.x) * i / steps,
+                              from.y + (to.y - from.y) * i / steps}) && arrived;
+  }
+  MouseUp();
+  return arrived;
+}
+
+namespace {
+
 // Clicks the closed combo box open, its window on top; the list shown.
 HWND OpenComboList(HWND combo) {
   if (!combo || SendW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0) return nullptr;

@@ -80,6 +80,20 @@ bool PickComboItemByKeyboard(HWND combo, int index);
 // released.
 void ClickScreen(POINT at);
 void PressKey(WORD virtualKey);
+// Real mouse input for hover, press and drag tests. MoveMouse returns once
+// the pointer is there (false if it never arrives); MouseDown and MouseUp
+// press and release the left button where the pointer is.
+bool MoveMouse(POINT at);
+void MouseDown();
+void MouseUp();
+// Turns the mouse wheel where the pointer is by whole notches: positive
+// away from the user (up), negative toward the user (down).
+void TurnWheel(int notches);
+// Presses at `from`, moves to `to` in `steps` even steps and releases
+// there. After the press it waits until the window under `from` has taken
+// the mouse (capture, or a size or move loop): those loops start from the
+// pointer's position at that moment.
+bool Drag(POINT from, POINT to, int steps);
 std::vector<std::string> ComboItems(HWND combo);
 int ComboSelection(HWND combo);
 // The cells of every row of a list view (columns 0 .. columns - 1), read

@@ -1,0 +1,128 @@
+// What the skin keeps per skinned control, one record type per control
+// class. The lists of a window record hold them (1-based, placeholder
+// first); every record starts with the control's window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "geometry.h"
+#include "text.h"
+#include "tooltip_win.h"
+
+namespace skin {
+
+// Button kinds.
+inline constexpr int kPushButton = 0;
+inline constexpr int kImageButton = 1;
+inline constexpr int kPictureButton = 3;
+inline constexpr int kRadioButton = 4;
+inline constexpr int kCheckBox = 5;
+
+// Hover codes written to a window record's hotControlKind.
+inline constexpr int kHoverButton = 0;
+inline constexpr int kHoverEdit = 1;
+inline constexpr int kHoverTrackbar = 2;
+inline constexpr int kHoverCombo = 3;
+inline constexpr int kHoverList = 4;
+inline constexpr int kHoverUpDown = 8;
+inline constexpr int kHoverHeader = 9;
+
+struct ButtonRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int kind = kPushButton;
+  Bytes normalPicture, hotPicture, pressedPicture, disabledPicture;
+  int layout = 0;
+  Text caption;
+  int focused = 0;
+  int checkedAtInstall = 0;
+  HWND parent = nullptr;
+  Tooltip tooltip;
+  Text fontFace;
+  int fontSize = 0;
+  int fontStyle = 0;
+};
+
+struct EditRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int focused = 0;
+  int hotDefault = 0;
+  int mouseDown = 0;
+};
+
+struct ComboRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int focused = 0;
+};
+
+struct ScrollListRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int focused = 0;
+  int hot = 0;
+};
+
+struct ProgressRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int vertical = 0;
+};
+
+struct TrackbarRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int vertical = 0;
+  int tickPlacement = 1;  // 0 above/left, 1 below/right, 2 both, 3 none
+  int hot = 0;
+  int selectionRange = 0;
+};
+
+struct UpDownRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int hot = 0;
+  int hotHalf = 0;
+  int pressed = 0;
+  int horizontal = 0;
+  LPARAM lastMouse = 0;
+};
+
+struct HeaderRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  int hot = 0;
+  int hoverItem = 0;
+  int drawnHotItem = 0;
+  int buttonsStyle = 0;
+  int pressedItem = 0;
+  int mouseDown = 0;
+  Text fontFace;
+  int fontStyle = 0;
+  int fontSize = 0;
+  HIMAGELIST imageList = nullptr;
+};
+
+struct ContainerRecord {
+  HWND window = nullptr;
+  Colour fillColour = 0;  // 0: no fill
+  int fillAlpha = 255;
+  int drawFrame = 0;
+  WNDPROC oldProc = nullptr;
+  int needsRender = 0;
+  int isGroupBox = 0;
+  int painting = 1;
+  Text fontFace;
+  int fontSize = 0;
+  int fontStyle = 0;
+};
+
+struct FlatControlRecord {
+  HWND window = nullptr;
+  WNDPROC oldProc = nullptr;
+  Colour keyColour = 0;
+};
+
+}  // namespace skin

@@ -1,0 +1,138 @@
+#include "control_support_win.h"
+
+#include <map>
+
+#include "background_win.h"
+#include "drawing_win.h"
+#include "graphics_win.h"
+#include "skin_object_win.h"
+
+namespace skin {
+
+LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropOldProc));
+  return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
+                  : DefWindowProcA(control, message, wParam, lParam);
+}
+
+bool BeginHover(HWND control, WindowRecord& window, int position, int hoverCode) {
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, control, 0};
+  TrackMouseEvent(&track);
+  window.hoverControl = position;
+  return window.hotControl != window.hoverControl || window.hotControlKind != hoverCode;
+}
+
+void EndHoverRedraw(WindowRecord& window, int hoverCode) {
+  window.hotControl = window.hoverControl;
+  window.hotControlKind = hoverCode;
+}
+
+CapturedFont CaptureFont(HWND control) {
+  CapturedFont captured;
+  // No font of its own: the system font, which the graphics library
+  // cannot draw with; the caller's defaults apply.
+  auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  WindowDc dc(control);
+  if (!font || !dc) return captured;
+  SelectedObject selected(dc.get(), font);
+  LOGFONTA logical{};
+  TEXTMETRICA metrics{};
+  if (!GetObjectA(font, sizeof logical, &logical) || !GetTextMetricsA(dc.get(), &metrics) ||
+      !(metrics.tmPitchAndFamily & TMPF_TRUETYPE))
+    return captured;
+  captured.face = logical.lfFaceName;
+  // The em size: the cell height without its internal leading.
+  captured.size = metrics.tmHeight - metrics.tmInternalLeading;
+  captured.style = (logical.lfWeight >= FW_BOLD ? 1 : 0) | (logical.lfItalic ? 2 : 0) |
+                   (logical.lfUnderline ? 4 : 0) | (logical.lfStrikeOut ? 8 : 0);
+  return captured;
+}
+
+int TextWidth(const Text& text, const Text& face, int size, int style) {
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return 1;
+  gfx::Graphics g = gfx::Graphics::FromDc(dc.get());
+  const gfx::Font font(face, static_cast<float>(size), style, gfx::kUnitPixel);
+  const RectF box = g.MeasureString(text, font, RectF{0, 0, 100000, 100000}, gfx::StringFormat());
+  return static_cast<int>(box.width) + 1;
+}
+
+Colour ControlTextColour(HWND control) {
+  return static_cast<Colour>(NumberProp(control, kPropTextColour));
+}
+
+namespace {
+
+// Every brush the colour answers gave out, by control, with the window
+// that owns the control: a control's last brush goes with the control
+// (DeleteControlBrush) or, at the latest, with its window's record.
+struct AnsweredBrush {
+  HWND owner = nullptr;
+  HGDIOBJ brush = nullptr;   // null for the stock hollow brush
+  HGDIOBJ bitmap = nullptr;
+};
+std::map<HWND, AnsweredBrush>& Answered() {
+  static std::map<HWND, AnsweredBrush> answered;
+  return answered;
+}
+
+void PrepareText(HWND control, HDC dc) {
+  SetTextColor(dc, ControlTextColour(control));
+  SetBkMode(dc, TRANSPARENT);
+}
+
+HWND OwnerOf(HWND control) {
+  WindowRecord* owner = Windows().At(FindSkinnedAncestor(control));
+  return owner ? owner->hwnd : nullptr;
+}
+
+}  // namespace
+
+void DeleteControlBrush(HWND control) {
+  auto& answered = Answered();
+  auto it = answered.find(control);
+  if (IsWindow(control)) {
+    RemovePropA(control, kPropBrush);
+    RemovePropA(control, kPropBrushBitmap);
+  }
+  if (it == answered.end()) return;
+  if (it->second.brush) DeleteObject(it->second.brush);
+  if (it->second.bitmap) DeleteObject(it->second.bitmap);
+  answered.erase(it);
+}
+
+void DeleteBrushesOwnedBy(HWND window) {
+  auto& answered = Answered();
+  for (auto it = answered.begin(); it != answered.end();) {
+    if (it->second.owner != window) {
+      ++it;
+      continue;
+    }
+    if (it->second.brush) DeleteObject(it->second.brush);
+    if (it->second.bitmap) DeleteObject(it->second.bitmap);
+    it = answered.erase(it);
+  }
+}
+
+HBRUSH VeilBrush(HWND control, HDC dc) {
+  PrepareText(control, dc);
+  DeleteControlBrush(control);
+  UniqueBitmap bitmap = BackgroundBitmap(control);
+  if (!bitmap) return nullptr;
+  UniqueBrush brush(CreatePatternBrush(bitmap.get()));
+  if (!brush) return nullptr;
+  SetPropA(control, kPropBrush, brush.get());
+  SetPropA(control, kPropBrushBitmap, bitmap.get());
+  Answered()[control] = AnsweredBrush{OwnerOf(control), brush.get(), bitmap.release()};
+  return brush.release();
+}
+
+HBRUSH HollowBrush(HWND control, HDC dc) {
+  PrepareText(control, dc);
+  DeleteControlBrush(control);
+  auto hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  SetPropA(control, kPropBrush, hollow);
+  return hollow;
+}
+
+}  // namespace skin

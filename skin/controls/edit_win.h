@@ -1,0 +1,55 @@
+// The edit skin: a thin flat ring in place of the edit's border, and, for
+// translucent controls, the veiled skin background behind its text. Also
+// the small painting helpers the combo box skin shares with it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "drawing_win.h"
+#include "geometry.h"
+#include "owners_win.h"
+
+namespace skin {
+
+// Draws the ring between the edit's window rectangle and its client area
+// (scroll bars included). A value left out comes from the edit's record.
+void PaintEditFrame(HWND edit, std::optional<int> focused = std::nullopt,
+                    std::optional<int> hot = std::nullopt);
+
+// Fills the control's client area with the veiled skin background: into
+// dc at (0, 0), or, with toWindowDc, into the control's own window DC
+// where the client area lies.
+void PaintVeiledBackground(HWND control, HDC dc, bool toWindowDc = false);
+
+// The client area together with its scroll bars, centred in the window
+// rectangle of that size, in window coordinates: what a frame surrounds.
+Rect InnerArea(HWND control, int windowWidth, int windowHeight);
+
+// The union of the control's scroll bars in screen coordinates, with the
+// corner square between two bars; empty without a scroll bar style.
+UniqueRegion ScrollBarRegion(HWND control);
+
+// The skin background behind rect (in the control's window coordinates)
+// in a canvas of that size; opaque white where there is none to borrow.
+bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas);
+
+// A DC of the whole window (GetWindowDC), released against it.
+class WindowAreaDc {
+ public:
+  explicit WindowAreaDc(HWND hwnd) : hwnd_(hwnd), dc_(GetWindowDC(hwnd)) {}
+  ~WindowAreaDc() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  WindowAreaDc(const WindowAreaDc&) = delete;
+  WindowAreaDc& operator=(const WindowAreaDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+}  // namespace skin

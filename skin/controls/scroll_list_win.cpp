@@ -1,0 +1,244 @@
+#include "scroll_list_win.h"
+
+#include <commctrl.h>
+
+#include "control_procs_win.h"
+#include "control_support_win.h"
+#include "edit_win.h"
+#include "graphics_win.h"
+#include "skin_object_win.h"
+
+namespace skin {
+
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0x000000;
+constexpr COLORREF kKeyColour = RGB(255, 0, 255);
+
+// Painting needs the graphics library, which goes down before the last
+// windows do.
+bool CanDraw() { return settings().gdiplusToken != 0; }
+bool Translucent() { return settings().TranslucentControls == 1; }
+Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
+float F(int v) { return static_cast<float>(v); }
+
+bool Has(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
+LONG_PTR StyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_STYLE); }
+LONG_PTR ExStyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_EXSTYLE); }
+
+bool IsBordered(HWND control) {
+  const LONG_PTR ex = ExStyleOf(control);
+  return Has(StyleOf(control), WS_BORDER) || Has(ex, WS_EX_DLGMODALFRAME) ||
+         Has(ex, WS_EX_WINDOWEDGE) || Has(ex, WS_EX_CLIENTEDGE);
+}
+
+bool IsOwnerDrawnListBox(HWND control) {
+  const LONG_PTR style = StyleOf(control);
+  return Has(style, LBS_OWNERDRAWFIXED) || Has(style, LBS_OWNERDRAWVARIABLE);
+}
+
+// The classes, told apart once per message.
+enum class Kind { kTree, kListView, kListBox, kComboList, kOther };
+
+Kind KindOf(HWND control) {
+  const Text cls = ClassNameOf(control);
+  if (cls == WC_TREEVIEWA) return Kind::kTree;
+  if (cls == WC_LISTVIEWA) return Kind::kListView;
+  if (cls == "ListBox") return Kind::kListBox;
+  if (cls == "ComboLBox") return Kind::kComboList;
+  return Kind::kOther;
+}
+
+// The client area where it really lies in the window rectangle, so that
+// the veil under the items lines up with the skin around the control.
+Rect ClientAreaInWindow(HWND control) {
+  RECT window{}, client{};
+  GetWindowRect(control, &window);
+  GetClientRect(control, &client);
+  POINT origin{0, 0};
+  ClientToScreen(control, &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top;
+  return Rect{left, top, left + client.right, top + client.bottom};
+}
+
+// A translucent tree view paints over its key-coloured background in a
+// canvas of its own; only its items are laid on the veil.
+LRESULT PaintTranslucentTree(HWND tree) {
+  VeiledCanvas veiled(tree);
+  Canvas items;
+  if (!veiled || !items.Create(veiled.width(), veiled.height()))
+    return DefWindowProcA(tree, WM_PAINT, 0, 0);  // nothing to draw on: just validate
+  PassOn(tree, WM_PAINT, reinterpret_cast<WPARAM>(items.dc()), 0);
+  GdiFlush();
+  TransparentBlt(veiled.dc(), 0, 0, veiled.width(), veiled.height(), items.dc(), 0, 0,
+                 items.width(), items.height(), kKeyColour);
+  {
+    ChildClippedDc target(tree);
+    if (target)
+      BitBlt(target.get(), 0, 0, veiled.width(), veiled.height(), veiled.dc(), 0, 0, SRCCOPY);
+  }
+  return DefWindowProcA(tree, WM_PAINT, 0, 0);
+}
+
+// A list view (text background none) or a list box (hollow colour answer)
+// draws its items straight onto the veil.
+LRESULT PaintTranslucentList(HWND list) {
+  VeiledCanvas veiled(list);
+  if (!veiled) return DefWindowProcA(list, WM_PAINT, 0, 0);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(list, &paint);
+  if (dc) {
+    PassOn(list, WM_PAINT, reinterpret_cast<WPARAM>(veiled.dc()), 0);
+    GdiFlush();
+    BitBlt(dc, 0, 0, veiled.width(), veiled.height(), veiled.dc(), 0, 0, SRCCOPY);
+    EndPaint(list, &paint);
+  }
+  // The header and an in-place editor paint again over the new picture.
+  InvalidateChildren(list);
+  return DefWindowProcA(list, WM_PAINT, 0, 0);
+}
+
+void PaintFrameOf(const ControlRef<ScrollListRecord>& ref, std::optional<int> hot = std::nullopt) {
+  PaintListFrame(ref.windowIndex, ref.position, hot);
+}
+
+}  // namespace
+
+VeiledCanvas::VeiledCanvas(HWND control) {
+  if (!CanDraw() || !control) return;
+  const Rect client = ClientAreaInWindow(control);
+  if (!BackgroundCanvas(control, client, canvas_)) return;
+  CanvasGraphics veil(canvas_);
+  if (!veil.get().FillRectangle(gfx::SolidBrush(A(kWhite, settings().ControlVeilAlpha)),
+                                RectF{0, 0, F(client.width()), F(client.height())}))
+    return;
+  veil.Flush();
+  ready_ = true;
+}
+
+void PaintListFrame(int windowIndex, int position, std::optional<int> hot,
+                    std::optional<int> focused) {
+  if (!CanDraw()) return;
+  WindowRecord* window = Windows().At(windowIndex);
+  const ScrollListRecord* record = window ? window->lists.At(position) : nullptr;
+  if (!record || !record->window) return;
+  HWND control = record->window;
+  if (!hot) hot = record->hot;
+  if (!focused) focused = record->focused;
+  // Nothing of a borderless control, or of a combo box's list (the combo
+  // box frames it), would pass the key colour: leave it as it is.
+  if (!IsBordered(control) || KindOf(control) == Kind::kComboList) return;
+
+  RECT bounds{};
+  if (!GetWindowRect(control, &bounds)) return;
+  const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  if (w <= 0 || h <= 0) return;
+  const Rect inner = InnerArea(control, w, h);
+
+  Canvas canvas;
+  if (!BackgroundCanvas(control, Rect{0, 0, w, h}, canvas)) return;
+  {
+    CanvasGraphics frame(canvas);
+    gfx::Graphics& g = frame.get();
+    g.FillRectangle(gfx::SolidBrush(A(kKeyColour, 255)),
+                    RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
+    gfx::Path ring;
+    ring.AddRectangle(RectF{0, 0, F(w), F(h)});
+    ring.AddRectangle(RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
+    g.SetClip(ring);  // alternate filling: the inner area is left out
+    g.FillRectangle(gfx::SolidBrush(Translucent() ? A(kWhite, settings().ControlVeilAlpha)
+                                                  : A(kWhite, 255)),
+                    RectF{0, 0, F(w), F(h)});
+    const Colour highlight = settings().HighlightColor;
+    if (*hot)
+      g.DrawRectangle(gfx::Pen(A(highlight, 200), 2), RectF{1, 1, F(w - 2), F(h - 2)});
+    else if (*focused)
+      g.DrawRectangle(gfx::Pen(A(highlight, 200), 1), RectF{0, 0, F(w - 1), F(h - 1)});
+    else
+      g.DrawRectangle(gfx::Pen(A(kBlack, 90), 1), RectF{0, 0, F(w - 1), F(h - 1)});
+    frame.Flush();
+  }
+  WindowAreaDc target(control);
+  if (!target) return;
+  const int saved = SaveDC(target.get());
+  ExcludeClipRect(target.get(), inner.left, inner.top, inner.right, inner.bottom);
+  TransparentBlt(target.get(), 0, 0, w, h, canvas.dc(), 0, 0, w, h, kKeyColour);
+  RestoreDC(target.get(), saved);
+}
+
+LRESULT CALLBACK ScrollListProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ControlRef<ScrollListRecord> ref = FindControl<ScrollListRecord>(control);
+  if (!ref) return PassOn(control, message, wParam, lParam);
+  ScrollListRecord& record = *ref.record;
+  switch (message) {
+    case WM_MOVE:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+      // The veil is composed for the whole control: scrolled pixels would
+      // carry the old background along.
+      if (Translucent()) InvalidateRect(control, nullptr, TRUE);
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      record.focused = message == WM_SETFOCUS ? 1 : 0;
+      PaintFrameOf(ref);
+      break;
+    case WM_PAINT: {
+      PaintFrameOf(ref);
+      if (!Translucent() || !CanDraw()) break;
+      const Kind kind = KindOf(control);
+      if (kind == Kind::kTree) return PaintTranslucentTree(control);
+      if (kind == Kind::kListView || (kind == Kind::kListBox && !IsOwnerDrawnListBox(control)))
+        return PaintTranslucentList(control);
+      break;
+    }
+    case WM_ERASEBKGND: {
+      if (!Translucent()) break;
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      const Kind kind = KindOf(control);
+      const bool ownerDrawn = kind == Kind::kListBox && IsOwnerDrawnListBox(control);
+      if (kind == Kind::kTree || kind == Kind::kListView ||
+          (kind == Kind::kListBox && !ownerDrawn)) {
+        SetBkMode(dc, TRANSPARENT);
+        return 1;  // the paint lays the background
+      }
+      if (kind == Kind::kComboList || ownerDrawn) break;
+      SetBkMode(dc, TRANSPARENT);
+      PaintVeiledBackground(control, dc);
+      SetTextColor(dc, ControlTextColour(control));
+      // Erased: a zero here (a black previous text colour) would leave the
+      // erase pending and let the control paint its own background over
+      // the veil.
+      return 1;
+    }
+    case WM_NCPAINT: {
+      PaintFrameOf(ref);
+      // Only the scroll bars are left to the system: a region of just
+      // them, or one that names no region at all, so no border is drawn.
+      UniqueRegion bars = ScrollBarRegion(control);
+      const WPARAM update =
+          bars ? reinterpret_cast<WPARAM>(bars.get()) : static_cast<WPARAM>(-1);
+      return DefWindowProcA(control, WM_NCPAINT, update, lParam);
+    }
+    case WM_KEYUP:
+      ReleaseCapture();
+      break;
+    case WM_MOUSEMOVE:
+      if (BeginHover(control, *ref.window, ref.position, kHoverList)) {
+        record.hot = 1;
+        PaintFrameOf(ref, 1);
+        EndHoverRedraw(*ref.window, kHoverList);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      ref.window->hotControl = 0;
+      record.hot = 0;
+      PaintFrameOf(ref, 0);
+      break;
+  }
+  return PassOn(control, message, wParam, lParam);
+}
+
+}  // namespace skin
