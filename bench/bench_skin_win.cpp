@@ -5,6 +5,7 @@
 // with and without the skin hand-over, in child processes. Medians of many
 // rounds, and their ratios.
 #include <windows.h>
+#include <commctrl.h>
 #include <ole2.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "pictures.h"
+#include "skin_gallery.h"
 #include "shell.h"
 #include "skin_handover.h"
 #include "skin_object_win.h"
@@ -234,6 +236,86 @@ double MeasureResize() {
     if (w) DestroyWindow(w);
   DrainMessages();
   return ms;
+}
+
+// A report list view of 1,000 rows scrolled by a page 100 times, with the
+// control skins on (translucent) and off, in windows skinned alike.
+double ScrollListOnce(bool controlSkinning) {
+  HWND window = CreateWindowExA(0, "BenchSkin", "list", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (!window) return -1;
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT,
+                              20, 40, 600, 400, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = 560;
+  column.pszText = const_cast<char*>("行");
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < 1000; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "第 %d 行", i + 1);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text;
+    SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  if (controlSkinning) {
+    skin::skinObject()->SetControlOptions(1, 50);
+  } else {
+    skin::skinObject()->SetControlOptions(0);
+  }
+  skin::skinObject()->SkinWindow(window);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  DrainMessages();
+  std::vector<double> times;
+  for (int i = 0; i < 100; ++i) {
+    const auto start = Clock::now();
+    SendMessageA(list, WM_VSCROLL, i % 20 < 10 ? SB_PAGEDOWN : SB_PAGEUP, 0);
+    UpdateWindow(list);
+    GdiFlush();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  DestroyWindow(window);
+  DrainMessages();
+  skin::skinObject()->SetControlOptions(1);
+  return Median(times);
+}
+
+double MeasureListScroll() {
+  const double plain = ScrollListOnce(false);
+  const double skinned = ScrollListOnce(true);
+  if (plain < 0 || skinned < 0) return -1;
+  Report("page scroll of a 1,000-row list view", skinned, plain);
+  std::printf("  (floor: the same scroll with control skinning off)\n");
+  return skinned;
+}
+
+// The gallery window, every control class in it, painted whole; against
+// the same window with control skinning off.
+double PaintGalleryOnce(bool skinControls) {
+  HWND window = gallery::OpenGallery(false, skinControls);
+  if (!window) return -1;
+  DrainMessages();
+  const double ms = MedianMs(10, [&] {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    GdiFlush();
+  });
+  gallery::CloseGallery();
+  DrainMessages();
+  skin::skinObject()->SetControlOptions(1);
+  return ms;
+}
+
+double MeasureGalleryPaint() {
+  const double plain = PaintGalleryOnce(false);
+  const double skinned = PaintGalleryOnce(true);
+  if (plain < 0 || skinned < 0) return -1;
+  Report("whole gallery window painted", skinned, plain);
+  std::printf("  (floor: the same window with control skinning off)\n");
+  return skinned;
 }
 
 // A height one pixel more each round: the background cache never holds it,
@@ -488,6 +570,8 @@ int main(int argc, char** argv) {
     ok = MeasureCaptionFade(size) >= 0 && ok;
   }
   ok = MeasureWholeFade() >= 0 && ok;
+  ok = MeasureListScroll() >= 0 && ok;
+  ok = MeasureGalleryPaint() >= 0 && ok;
   ok = MeasureResize() >= 0 && ok;
   const SIZE large{1280, 800};
   const double firstRender = MeasureFirstRenderAtNewSize(large);

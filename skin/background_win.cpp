@@ -114,11 +114,15 @@ UniqueBitmap BackgroundBitmap(HWND control) {
   const Rect rect = ControlClientRect(control);
   HDC dc = CopyParentBackground(control, rect);
   if (!dc) return UniqueBitmap();
+  auto& registry = Registry();
+  auto borrowed = std::find_if(registry.begin(), registry.end(),
+                               [dc](const auto& b) { return b->canvas.dc() == dc; });
   {
-    gfx::Graphics veil = gfx::Graphics::FromDc(dc);
-    veil.FillRectangle(gfx::SolidBrush(ToArgb(0xFFFFFF, settings().ControlVeilAlpha, true)),
-                       RectF{0, 0, static_cast<float>(rect.width()),
-                             static_cast<float>(rect.height())});
+    CanvasGraphics veil((*borrowed)->canvas);
+    veil.get().FillRectangle(
+        gfx::SolidBrush(ToArgb(0xFFFFFF, settings().ControlVeilAlpha, true)),
+        RectF{0, 0, static_cast<float>(rect.width()), static_cast<float>(rect.height())});
+    veil.Flush();
   }
   UniqueBitmap bitmap(CreateCompatibleBitmap(dc, rect.width(), rect.height()));
   if (bitmap) {

@@ -20,67 +20,20 @@
 #include "drawing_win.h"
 #include "graphics_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 using skin::Windows;
 
 constexpr char kClass[] = "SkinBarsTestWindow";
 
 skin::SkinObject& Skins() { return *skin::skinObject(); }
 
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
+SKIN_TEST_ENGINE(kClass, DefWindowProcA, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS);
 
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
-
-// A picture whose left half is one colour and right half another.
-Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-// What the process can still create: 65,480 minus the GDI objects it holds
-// (Wine has no per-process count to read).
-int GdiRoom() {
-  std::vector<HBRUSH> brushes;
-  for (HBRUSH b; (b = CreateSolidBrush(0)) != nullptr;) brushes.push_back(b);
-  for (HBRUSH b : brushes) DeleteObject(b);
-  return static_cast<int>(brushes.size());
-}
-
-int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 // The default highlight is cyan; the trough over the black half is grey.
 bool Filled(COLORREF c) { return GetGValue(c) - GetRValue(c) > 60; }
 bool Bright(COLORREF c) { return Brightness(c) > 400; }

@@ -15,10 +15,12 @@
 #include "drawing_win.h"
 #include "graphics_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 constexpr char kClass[] = "SkinButtonsTestWindow";
 constexpr COLORREF kHighlight = RGB(220, 30, 30);  // apart from the glow colour
 
@@ -37,48 +39,13 @@ LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
 }
 
-// A picture whose left half is one colour and right half another.
-Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
-}
+SKIN_TEST_ENGINE(kClass, ParentProc, 0, [] {
+  // Stretched over the client area: green on the left, blue on the right.
+  skin::skinObject()->SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFF30A050, 0xFF3050A0),
+                                     skin::Colour{0}, static_cast<int>(kHighlight), 3);
+});
 
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-    // Stretched over the client area: green on the left, blue on the right.
-    skin::skinObject()->SetSkinPicture(std::nullopt,
-                                       TwoColourPicture(64, 64, 0xFF30A050, 0xFF3050A0),
-                                       skin::Colour{0}, static_cast<int>(kHighlight), 3);
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
-
-Window MakeWindow() {
-  return Window(CreateWindowExA(0, kClass, "按钮", WS_POPUP, 100, 100, 320, 240, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr));
-}
+Window MakeWindow() { return skin_test::MakeWindow(kClass, "按钮", WS_POPUP, 320, 240); }
 
 HWND AddButton(HWND parent, DWORD type, const char* text, int x, int y, int w, int h,
                HFONT font = nullptr) {
@@ -86,11 +53,6 @@ HWND AddButton(HWND parent, DWORD type, const char* text, int x, int y, int w, i
                            nullptr, GetModuleHandleA(nullptr), nullptr);
   if (font) SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return b;
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 // Skins the window with the children it has, shows it and lets it paint.
@@ -105,53 +67,6 @@ skin::ButtonRecord* RecordOf(HWND button) {
   return skin::FindControl<skin::ButtonRecord>(button).record;
 }
 
-// The pixels of a DC's w x h area, row by row.
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<COLORREF> colours;
-  COLORREF at(int x, int y) const { return colours[static_cast<size_t>(y * width + x)]; }
-  bool operator==(const Pixels& o) const {
-    return width == o.width && height == o.height && colours == o.colours;
-  }
-  bool operator!=(const Pixels& o) const { return !(*this == o); }
-};
-void PrintTo(const Pixels& p, std::ostream* out) { *out << p.width << " x " << p.height << " pixels"; }
-
-Pixels Read(HDC dc, int w, int h) {
-  skin::Canvas canvas;
-  Pixels p{w, h, {}};
-  if (!canvas.Create(w, h)) return p;
-  BitBlt(canvas.dc(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* bits = static_cast<const DWORD*>(canvas.bits());
-  for (int i = 0; i < w * h; ++i)  // 0xAARRGGBB in memory order B, G, R, A
-    p.colours.push_back(RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF));
-  return p;
-}
-
-RECT ClientOf(HWND w) {
-  RECT r{};
-  GetClientRect(w, &r);
-  return r;
-}
-
-// What the button shows on screen now.
-Pixels OnScreen(HWND button) {
-  const RECT r = ClientOf(button);
-  WindowDc dc(button);
-  return Read(dc.get(), r.right, r.bottom);
-}
-
-// The skin background behind the button, as the painters borrow it.
-Pixels BackgroundOf(HWND button) {
-  const RECT r = ClientOf(button);
-  HDC dc = skin::CopyParentBackground(button, skin::ControlClientRect(button));
-  if (!dc) return {};
-  Pixels p = Read(dc, r.right, r.bottom);
-  skin::ReleaseBackgroundDc(dc);
-  return p;
-}
-
 // The push-button painter's output for a state, off screen.
 Pixels PaintedPushButton(HWND button, int state) {
   const RECT r = ClientOf(button);
@@ -159,13 +74,6 @@ Pixels PaintedPushButton(HWND button, int state) {
   if (!canvas.Create(r.right, r.bottom)) return {};
   skin::PaintPushButton(button, canvas.dc(), state, r);
   return Read(canvas.dc(), r.right, r.bottom);
-}
-
-// Source-over of an opaque colour at an alpha, as GDI+ composes it.
-COLORREF Over(COLORREF under, COLORREF colour, int alpha) {
-  auto mix = [alpha](int u, int c) { return (c * alpha + u * (255 - alpha) + 127) / 255; };
-  return RGB(mix(GetRValue(under), GetRValue(colour)), mix(GetGValue(under), GetGValue(colour)),
-             mix(GetBValue(under), GetBValue(colour)));
 }
 
 ::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 2) {

@@ -23,10 +23,12 @@
 #include "graphics_win.h"
 #include "install_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 using skin::Windows;
 
 constexpr char kClass[] = "SkinEditsTestWindow";
@@ -35,47 +37,11 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 skin::SkinObject& Skins() { return *skin::skinObject(); }
 
-// A picture whose left half is one colour and right half another.
-Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
-}
-
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-    // Red on the left half of every window, blue on the right.
-    Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFFFF0000, 0xFF0000FF),
-                           skin::Colour{0}, std::nullopt, 3);
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
+SKIN_TEST_ENGINE(kClass, DefWindowProcA, 0, [] {
+  // Red on the left half of every window, blue on the right.
+  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFFFF0000, 0xFF0000FF),
+                         skin::Colour{0}, std::nullopt, 3);
+});
 
 // A skinned window with its controls; controls are made first, so that
 // skinning the window installs their skins.
@@ -161,15 +127,6 @@ void Mark(HWND control, int x, int y) {
 }
 
 bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200; }
-
-// What the process can still create: 65,480 minus the GDI objects it holds
-// (Wine has no per-process count to read).
-int GdiRoom() {
-  std::vector<HBRUSH> brushes;
-  for (HBRUSH b; (b = CreateSolidBrush(0)) != nullptr;) brushes.push_back(b);
-  for (HBRUSH b : brushes) DeleteObject(b);
-  return static_cast<int>(brushes.size());
-}
 
 // The window's screen area as the screen shows it.
 class ScreenShot {

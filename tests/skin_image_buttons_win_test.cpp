@@ -18,10 +18,12 @@
 #include "graphics_win.h"
 #include "image_button_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 constexpr char kClass[] = "SkinImageButtonsTestWindow";
 constexpr COLORREF kHighlight = RGB(220, 30, 30);
 
@@ -39,60 +41,22 @@ LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, m, wp, lp);
 }
 
-// A picture whose left half is one colour and right half another (one
-// colour when both are the same).
-Bytes Picture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
-}
-Bytes Solid(int w, int h, skin::Argb colour) { return Picture(w, h, colour, colour); }
+// A picture of one colour.
+Bytes Solid(int w, int h, skin::Argb colour) { return TwoColourPicture(w, h, colour, colour); }
 
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-    // Stretched over the client area: green on the left, blue on the right.
-    skin::skinObject()->SetSkinPicture(std::nullopt, Picture(64, 64, 0xFF30A050, 0xFF3050A0),
-                                       skin::Colour{0}, static_cast<int>(kHighlight), 3);
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
+SKIN_TEST_ENGINE(kClass, ParentProc, 0, [] {
+  // Stretched over the client area: green on the left, blue on the right.
+  skin::skinObject()->SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFF30A050, 0xFF3050A0),
+                                     skin::Colour{0}, static_cast<int>(kHighlight), 3);
+});
 
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
-
-Window MakeWindow() {
-  return Window(CreateWindowExA(0, kClass, "图片按钮", WS_POPUP, 100, 100, 360, 260, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr));
-}
+Window MakeWindow() { return skin_test::MakeWindow(kClass, "图片按钮", WS_POPUP, 360, 260); }
 
 HWND AddButton(HWND parent, const char* text, int x, int y, int w, int h, HFONT font = nullptr) {
   HWND b = CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, w, h,
                            parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (font) SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return b;
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 void SkinAndShow(HWND window) {
@@ -104,50 +68,6 @@ void SkinAndShow(HWND window) {
 
 skin::ButtonRecord* RecordOf(HWND button) {
   return skin::FindControl<skin::ButtonRecord>(button).record;
-}
-
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<COLORREF> colours;
-  COLORREF at(int x, int y) const { return colours[static_cast<size_t>(y * width + x)]; }
-  bool operator==(const Pixels& o) const {
-    return width == o.width && height == o.height && colours == o.colours;
-  }
-  bool operator!=(const Pixels& o) const { return !(*this == o); }
-};
-void PrintTo(const Pixels& p, std::ostream* out) { *out << p.width << " x " << p.height << " pixels"; }
-
-Pixels Read(HDC dc, int w, int h) {
-  skin::Canvas canvas;
-  Pixels p{w, h, {}};
-  if (!canvas.Create(w, h)) return p;
-  BitBlt(canvas.dc(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* bits = static_cast<const DWORD*>(canvas.bits());
-  for (int i = 0; i < w * h; ++i)
-    p.colours.push_back(RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF));
-  return p;
-}
-
-RECT ClientOf(HWND w) {
-  RECT r{};
-  GetClientRect(w, &r);
-  return r;
-}
-
-Pixels OnScreen(HWND button) {
-  const RECT r = ClientOf(button);
-  WindowDc dc(button);
-  return Read(dc.get(), r.right, r.bottom);
-}
-
-Pixels BackgroundOf(HWND button) {
-  const RECT r = ClientOf(button);
-  HDC dc = skin::CopyParentBackground(button, skin::ControlClientRect(button));
-  if (!dc) return {};
-  Pixels p = Read(dc, r.right, r.bottom);
-  skin::ReleaseBackgroundDc(dc);
-  return p;
 }
 
 using Painter = void (*)(HWND, HDC, int, const RECT&);
@@ -169,12 +89,6 @@ Pixels Painted(HWND button, Painter paint, int state) {
   return Painted(button, paint, state, ClientOf(button));
 }
 
-COLORREF Over(COLORREF under, COLORREF colour, int alpha) {
-  auto mix = [alpha](int u, int c) { return (c * alpha + u * (255 - alpha) + 127) / 255; };
-  return RGB(mix(GetRValue(under), GetRValue(colour)), mix(GetGValue(under), GetGValue(colour)),
-             mix(GetBValue(under), GetBValue(colour)));
-}
-
 ::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 2) {
   const int d[] = {GetRValue(actual) - GetRValue(expected), GetGValue(actual) - GetGValue(expected),
                    GetBValue(actual) - GetBValue(expected)};
@@ -187,8 +101,6 @@ COLORREF Over(COLORREF under, COLORREF colour, int alpha) {
              << int(GetBValue(expected)) << ")";
   return ::testing::AssertionSuccess();
 }
-
-int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 
 // A font whose em size, as the installers capture it, is `size` pixels
 // (the cell height asked for and the em size read back may differ).
@@ -383,7 +295,7 @@ TEST(ImageButtonDrawing, WhatThePainterDrawsIsWhatTheButtonShows) {
   Window window = MakeWindow();
   HWND button = AddButton(window.get(), "确定", 30, 60, 80, 60, font.get());
   SkinAndShow(window.get());
-  ASSERT_EQ(skin::MakeImageButton(button, Picture(16, 16, kRed, 0xFF10F010), 0), 1);
+  ASSERT_EQ(skin::MakeImageButton(button, TwoColourPicture(16, 16, kRed, 0xFF10F010), 0), 1);
   EXPECT_EQ(GetWindowLongPtrA(button, GWL_STYLE) & 0xF, BS_OWNERDRAW);
   // The parent's owner-draw request ...
   InvalidateRect(button, nullptr, TRUE);

@@ -21,10 +21,12 @@
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 using skin::Windows;
 
 constexpr char kClass[] = "SpinTestWindow";
@@ -32,46 +34,12 @@ constexpr POINT kWindowAt{100, 100};
 
 skin::SkinObject& Skins() { return *skin::skinObject(); }
 
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
+SKIN_TEST_ENGINE(kClass, DefWindowProcA, ICC_WIN95_CLASSES);
 
 struct ImageListCloser {
   void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
 };
 using ImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListCloser>;
-
-// A picture whose left half is one colour and right half another.
-Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
-}
 
 // 16 x 16 icons, solid red.
 ImageList RedIcons() {
@@ -172,11 +140,6 @@ skin::HeaderRecord& Header(const Scene& s, HWND control) {
   return *Windows().At(s.index)->headers.At(Position(control));
 }
 
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
 // The real cursor goes there first, or the leave request ends the hover
 // at once; then the control hears of the move.
 void MoveMouse(HWND control, int x, int y) {
@@ -260,15 +223,6 @@ int B(COLORREF c) { return GetBValue(c); }
 int Brightness(COLORREF c) { return R(c) + G(c) + B(c); }
 // The highlight (RGB 34, 202, 221) shows as blue well above red.
 int Tint(COLORREF c) { return B(c) - R(c); }
-
-// What the process can still create: 65,480 minus the GDI objects it holds
-// (Wine has no per-process count to read).
-int GdiRoom() {
-  std::vector<HBRUSH> brushes;
-  for (HBRUSH b; (b = CreateSolidBrush(0)) != nullptr;) brushes.push_back(b);
-  for (HBRUSH b : brushes) DeleteObject(b);
-  return static_cast<int>(brushes.size());
-}
 
 // ---- arrow pictures -------------------------------------------------------
 

@@ -17,10 +17,12 @@
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "skin_object_win.h"
+#include "skin_test_support_win.h"
 #include "window_table_win.h"
 
 namespace {
 
+using namespace skin_test;
 using skin::Windows;
 
 constexpr char kClass[] = "SkinTestWindow";
@@ -28,43 +30,10 @@ constexpr DWORD kMainStyle = WS_POPUP | WS_MINIMIZEBOX;
 
 skin::SkinObject& Skins() { return *skin::skinObject(); }
 
-class Engine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = kClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-    skin::StartSkinEngine();
-  }
-  void TearDown() override { skin::StopSkinEngine(); }
-};
-const auto* const engine = ::testing::AddGlobalTestEnvironment(new Engine);
-
-struct WindowCloser {
-  void operator()(HWND w) const {
-    if (IsWindow(w)) DestroyWindow(w);
-  }
-};
-using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
+SKIN_TEST_ENGINE(kClass);
 
 Window MakeWindow(int w = 419, int h = 278, DWORD style = kMainStyle, const char* title = "样例") {
-  return Window(CreateWindowExA(0, kClass, title, style, 100, 100, w, h, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr));
-}
-
-// A picture whose left half is one colour and right half another.
-Bytes TwoColourPicture(int w, int h, skin::Argb left, skin::Argb right) {
-  gfx::Bitmap bitmap(w, h);
-  {
-    gfx::Graphics g = gfx::Graphics::FromImage(bitmap);
-    g.FillRectangle(gfx::SolidBrush(left), skin::RectF{0, 0, w / 2.0f, static_cast<float>(h)});
-    g.FillRectangle(gfx::SolidBrush(right),
-                    skin::RectF{w / 2.0f, 0, w / 2.0f, static_cast<float>(h)});
-  }
-  return bitmap.SavePng();
+  return skin_test::MakeWindow(kClass, title, style, w, h);
 }
 
 skin::WindowRecord& Record(HWND w) { return *Windows().At(skin::IndexFromWindow(w)); }
@@ -73,21 +42,6 @@ COLORREF FramePixel(HWND w, int x, int y) { return GetPixel(Record(w).frameDc.dc
 
 int Red(COLORREF c) { return GetRValue(c); }
 int Blue(COLORREF c) { return GetBValue(c); }
-int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-// What the process can still create: 65,480 minus the GDI objects it holds
-// (Wine has no per-process count to read).
-int GdiRoom() {
-  std::vector<HBRUSH> brushes;
-  for (HBRUSH b; (b = CreateSolidBrush(0)) != nullptr;) brushes.push_back(b);
-  for (HBRUSH b : brushes) DeleteObject(b);
-  return static_cast<int>(brushes.size());
-}
 
 BOOL CALLBACK CountOwnWindow(HWND w, LPARAM count) {
   DWORD pid = 0;
@@ -128,7 +82,9 @@ TEST(SkinTable, NumbersWindowsInOrderAndRenumbersWhenOneGoes) {
   // A control of the last window, registered as the control skins do.
   HWND child = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE, 0, 40, 50, 20, c.get(),
                                nullptr, nullptr, nullptr);
-  EXPECT_EQ(Record(c.get()).buttons.Add({child, nullptr}), 1);
+  skin::ButtonRecord button;
+  button.window = child;
+  EXPECT_EQ(Record(c.get()).buttons.Add(std::move(button)), 1);
   skin::SetNumberProp(child, skin::kPropOwnerIndex, 3);
   EXPECT_EQ(skin::FindSkinnedAncestor(child), 3);
 

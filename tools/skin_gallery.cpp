@@ -342,7 +342,7 @@ void SkinControls(skin::SkinObject& skins) {
 
 }  // namespace
 
-HWND OpenGallery(bool quitOnClose) {
+HWND OpenGallery(bool quitOnClose, bool skinControls) {
   if (window) return window;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   INITCOMMONCONTROLSEX common{sizeof common, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
@@ -375,7 +375,7 @@ HWND OpenGallery(bool quitOnClose) {
   }
 
   skins->SetSkinPicture(std::nullopt, Resource(IDR_SKIN), skin::Colour{0}, 0, 3);
-  skins->SetControlOptions(1, 50);
+  skins->SetControlOptions(skinControls ? 1 : 0, 50);
   skin::SkinWindowArgs args;
   args.showHelpButton = 1;
   args.showMenuButton = 1;

@@ -72,7 +72,7 @@ enum Id : int {
 
 // Creates and shows the gallery (the skin engine must be running). With
 // quitOnClose, closing the window ends the thread's message loop.
-HWND OpenGallery(bool quitOnClose = false);
+HWND OpenGallery(bool quitOnClose = false, bool skinControls = true);
 // Destroys the gallery window and what it holds.
 void CloseGallery();
 

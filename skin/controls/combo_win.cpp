@@ -20,7 +20,6 @@ bool CanDraw() { return settings().gdiplusToken != 0; }
 bool Translucent() { return settings().TranslucentControls == 1; }
 Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
 float F(int v) { return static_cast<float>(v); }
-bool Has(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
 
 Text WindowTextOf(HWND window) {
   const int length = GetWindowTextLengthA(window);
@@ -97,8 +96,8 @@ void PaintCombo(int windowIndex, int position, std::optional<int> hot,
   RECT rect{};
   if (!GetWindowRect(combo, &rect)) return;
   const int wc = rect.right - rect.left, hc = rect.bottom - rect.top;
-  const LONG_PTR style = GetWindowLongPtrA(combo, GWL_STYLE);
-  const bool listBits = Has(style, 0x1), dropBits = Has(style, 0x2);
+  const LONG_PTR style = StyleOf(combo);
+  const bool listBits = HasStyle(style, 0x1), dropBits = HasStyle(style, 0x2);
   const int bw = listBits && dropBits ? 17 : 18;
   const int x = wc - bw - 2;
   const Text text = listBits && dropBits ? WindowTextOf(combo) : Text();

@@ -18,45 +18,6 @@ namespace {
 constexpr int kNoWrap = 0x1000;  // StringFormatFlagsNoWrap
 constexpr int kTitleFontUnit = gfx::kUnitPixel;
 
-// A background DC borrowed from CopyParentBackground, given back when this
-// goes.
-class BorrowedBackground {
- public:
-  BorrowedBackground(HWND control, const Rect& rect) : dc_(CopyParentBackground(control, rect)) {}
-  ~BorrowedBackground() {
-    if (dc_) ReleaseBackgroundDc(dc_);
-  }
-  BorrowedBackground(const BorrowedBackground&) = delete;
-  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-class PaintScope {
- public:
-  explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &ps_)) {}
-  ~PaintScope() { EndPaint(hwnd_, &ps_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  PAINTSTRUCT ps_{};
-  HDC dc_;
-};
-
-// The background behind rect (the control's window coordinates) in a
-// canvas of our own, so that GDI+ can draw straight into its pixels.
-bool CopyBackground(HWND control, const Rect& rect, Canvas& into) {
-  BorrowedBackground background(control, rect);
-  if (!background.get() || !into.Create(rect.width(), rect.height())) return false;
-  BitBlt(into.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0, 0, SRCCOPY);
-  GdiFlush();
-  return true;
-}
 
 // The background under the white veil translucent controls sit on.
 bool VeiledBackground(HWND control, const Rect& rect, Canvas& into) {
@@ -82,7 +43,6 @@ Text WindowText(HWND hwnd) {
   return text;
 }
 
-bool HasStyle(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
 
 // Where the title starts: BS_CENTER centred, BS_LEFT 10 from the left,
 // anything without the left bit (no alignment at all included) ending 10
@@ -124,7 +84,7 @@ bool RenderSurface(int windowIndex, int position, Canvas& surface) {
 
 void InvalidateTransparentChildren(HWND hwnd) {
   for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT)
+    if (ExStyleOf(child) & WS_EX_TRANSPARENT)
       InvalidateRect(child, nullptr, FALSE);
 }
 
@@ -260,7 +220,7 @@ void PaintGroupBox(int windowIndex, int position, Canvas& picture) {
   const Text title = WindowText(hwnd);
   if (title.empty()) return;
   const int textWidth = TextWidth(title, face, size, style);
-  const int x = TitleX(GetWindowLongPtrA(hwnd, GWL_STYLE), width, textWidth);
+  const int x = TitleX(StyleOf(hwnd), width, textWidth);
   const Rect titleRect{x, 1, x + textWidth, 1 + size + 3};
 
   // The frame lines stop at the title: its rectangle gets the background

@@ -9,6 +9,33 @@
 
 namespace skin {
 
+BorrowedBackground::BorrowedBackground(HWND control, const Rect& rect)
+    : dc_(CopyParentBackground(control, rect)) {}
+
+BorrowedBackground::~BorrowedBackground() {
+  if (dc_) ReleaseBackgroundDc(dc_);
+}
+
+bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas) {
+  if (!canvas.Create(rect.width(), rect.height())) return false;
+  BorrowedBackground background(control, rect);
+  if (background.get())
+    BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0, 0, SRCCOPY);
+  else
+    PatBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), WHITENESS);
+  GdiFlush();  // before GDI+ touches the pixels
+  return true;
+}
+
+bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
+  const BorrowedBackground background(control, rect);
+  if (!background.get() || !canvas.Create(rect.width(), rect.height())) return false;
+  const bool copied = BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0,
+                             0, SRCCOPY) != FALSE;
+  GdiFlush();
+  return copied;
+}
+
 LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropOldProc));
   return previous ? CallWindowProcA(previous, control, message, wParam, lParam)

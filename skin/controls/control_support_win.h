@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "control_records.h"
+#include "drawing_win.h"
+#include "geometry.h"
 #include "window_table_win.h"
 
 namespace skin {
@@ -83,6 +85,65 @@ void DeleteControlBrush(HWND control);
 // Deletes what the colour answers left on the controls of a window whose
 // record is released (its controls are gone by then).
 void DeleteBrushesOwnedBy(HWND window);
+
+
+// Style bits of a window, and whether every one of `bits` is set.
+inline LONG_PTR StyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_STYLE); }
+inline LONG_PTR ExStyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_EXSTYLE); }
+inline bool HasStyle(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
+
+// A background DC borrowed from the window behind the control
+// (CopyParentBackground), given back on every path.
+class BorrowedBackground {
+ public:
+  BorrowedBackground(HWND control, const Rect& rect);
+  ~BorrowedBackground();
+  BorrowedBackground(const BorrowedBackground&) = delete;
+  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// The skin background behind rect (in the control's window coordinates)
+// in a canvas of that size, so that GDI+ can draw straight into its
+// pixels; opaque white where there is none to borrow.
+bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas);
+// The same, but false where there is no background to borrow.
+bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas);
+
+// A DC of the whole window (GetWindowDC), released against it.
+class WindowAreaDc {
+ public:
+  explicit WindowAreaDc(HWND hwnd) : hwnd_(hwnd), dc_(GetWindowDC(hwnd)) {}
+  ~WindowAreaDc() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  WindowAreaDc(const WindowAreaDc&) = delete;
+  WindowAreaDc& operator=(const WindowAreaDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// BeginPaint ... EndPaint, on every path.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &paint_)) {}
+  ~PaintScope() { EndPaint(hwnd_, &paint_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
 
 }  // namespace skin
 

@@ -20,27 +20,11 @@ bool Translucent() { return settings().TranslucentControls == 1; }
 Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
 float F(int v) { return static_cast<float>(v); }
 
-bool Has(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
 bool HasScrollBarStyle(HWND control) {
-  const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
-  return Has(style, WS_VSCROLL) || Has(style, WS_HSCROLL);
+  const LONG_PTR style = StyleOf(control);
+  return HasStyle(style, WS_VSCROLL) || HasStyle(style, WS_HSCROLL);
 }
 
-// A background DC borrowed from the window behind the control, given back
-// on every path.
-class BorrowedBackground {
- public:
-  BorrowedBackground(HWND control, const Rect& rect) : dc_(CopyParentBackground(control, rect)) {}
-  ~BorrowedBackground() {
-    if (dc_) ReleaseBackgroundDc(dc_);
-  }
-  BorrowedBackground(const BorrowedBackground&) = delete;
-  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 RECT ScrollBarRect(HWND control, LONG object) {
   SCROLLBARINFO info{};
@@ -56,13 +40,13 @@ int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 Rect InnerArea(HWND edit, int windowWidth, int windowHeight) {
   RECT client{};
   GetClientRect(edit, &client);
-  const LONG_PTR style = GetWindowLongPtrA(edit, GWL_STYLE);
+  const LONG_PTR style = StyleOf(edit);
   int width = client.right, height = client.bottom;
-  if (Has(style, WS_VSCROLL)) {
+  if (HasStyle(style, WS_VSCROLL)) {
     const RECT bar = ScrollBarRect(edit, OBJID_VSCROLL);
     width += bar.right - bar.left;
   }
-  if (Has(style, WS_HSCROLL)) {
+  if (HasStyle(style, WS_HSCROLL)) {
     const RECT bar = ScrollBarRect(edit, OBJID_HSCROLL);
     height += bar.bottom - bar.top;
   }
@@ -70,20 +54,9 @@ Rect InnerArea(HWND edit, int windowWidth, int windowHeight) {
   return Rect{left, top, left + width, top + height};
 }
 
-
-bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas) {
-  if (!canvas.Create(rect.width(), rect.height())) return false;
-  BorrowedBackground background(control, rect);
-  if (background.get())
-    BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0, 0, SRCCOPY);
-  else
-    PatBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), WHITENESS);
-  return true;
-}
-
 UniqueRegion ScrollBarRegion(HWND control) {
-  const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
-  const bool vertical = Has(style, WS_VSCROLL), horizontal = Has(style, WS_HSCROLL);
+  const LONG_PTR style = StyleOf(control);
+  const bool vertical = HasStyle(style, WS_VSCROLL), horizontal = HasStyle(style, WS_HSCROLL);
   if (!vertical && !horizontal) return UniqueRegion();
   UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
   if (!region) return region;

@@ -1,6 +1,5 @@
 // The edit skin: a thin flat ring in place of the edit's border, and, for
-// translucent controls, the veiled skin background behind its text. Also
-// the small painting helpers the combo box skin shares with it.
+// translucent controls, the veiled skin background behind its text.
 #pragma once
 
 #include <windows.h>
@@ -30,26 +29,5 @@ Rect InnerArea(HWND control, int windowWidth, int windowHeight);
 // The union of the control's scroll bars in screen coordinates, with the
 // corner square between two bars; empty without a scroll bar style.
 UniqueRegion ScrollBarRegion(HWND control);
-
-// The skin background behind rect (in the control's window coordinates)
-// in a canvas of that size; opaque white where there is none to borrow.
-bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas);
-
-// A DC of the whole window (GetWindowDC), released against it.
-class WindowAreaDc {
- public:
-  explicit WindowAreaDc(HWND hwnd) : hwnd_(hwnd), dc_(GetWindowDC(hwnd)) {}
-  ~WindowAreaDc() {
-    if (dc_) ReleaseDC(hwnd_, dc_);
-  }
-  WindowAreaDc(const WindowAreaDc&) = delete;
-  WindowAreaDc& operator=(const WindowAreaDc&) = delete;
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-};
 
 }  // namespace skin

@@ -33,29 +33,6 @@ float F(int v) { return static_cast<float>(v); }
 
 bool CanDraw() { return settings().gdiplusToken != 0; }
 
-class BorrowedBackground {
- public:
-  BorrowedBackground(HWND control, const Rect& rect) : dc_(CopyParentBackground(control, rect)) {}
-  ~BorrowedBackground() {
-    if (dc_) ReleaseBackgroundDc(dc_);
-  }
-  BorrowedBackground(const BorrowedBackground&) = delete;
-  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// The background behind rect in a canvas of our own: drawing on its pixels
-// directly is several times faster under Wine than a graphics context on
-// a DC.
-bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
-  const BorrowedBackground background(control, rect);
-  if (!background.get() || !canvas.Create(rect.width(), rect.height())) return false;
-  return BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0, 0,
-                SRCCOPY) != FALSE;
-}
 
 struct IconTraits {
   static HICON Invalid() { return nullptr; }

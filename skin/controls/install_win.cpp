@@ -11,11 +11,6 @@ namespace skin {
 
 namespace {
 
-// A bit counts as set when OR-ing it in leaves the style as it is.
-bool Has(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
-
-LONG_PTR StyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_STYLE); }
-
 // A control already subclassed by a skin would otherwise take its own skin
 // procedure for its previous one and recurse until the stack runs out.
 // (A flat-colour skin keeps its own "Kj_" properties: the same control may
@@ -78,7 +73,7 @@ void InstallCheckAndRadioButtons(int windowIndex, HWND parent) {
     const LONG_PTR type = StyleOf(button) & 0xF;
     if (type == 0xB || type == 0xF) return;
     int kind;
-    if (Has(type, 0x2) && !Has(type, 0x4)) {
+    if (HasStyle(type, 0x2) && !HasStyle(type, 0x4)) {
       kind = kCheckBox;
     } else if (type == BS_AUTORADIOBUTTON) {
       kind = kRadioButton;
@@ -127,9 +122,9 @@ void InstallTrackbars(int windowIndex, HWND parent) {
   ForEachChild(parent, TRACKBAR_CLASSA, [&](HWND trackbar) {
     const LONG_PTR style = StyleOf(trackbar);
     TrackbarRecord record;
-    record.vertical = Has(style, 0x2);
-    record.tickPlacement = Has(style, 0x10) ? 3 : Has(style, 0x4) ? 0 : Has(style, 0x8) ? 2 : 1;
-    record.selectionRange = Has(style, 0x20);
+    record.vertical = HasStyle(style, 0x2);
+    record.tickPlacement = HasStyle(style, 0x10) ? 3 : HasStyle(style, 0x4) ? 0 : HasStyle(style, 0x8) ? 2 : 1;
+    record.selectionRange = HasStyle(style, 0x20);
     Register(windowIndex, trackbar, record, TrackbarProc);
   });
 }
@@ -137,7 +132,7 @@ void InstallTrackbars(int windowIndex, HWND parent) {
 void InstallProgressBars(int windowIndex, HWND parent) {
   ForEachChild(parent, PROGRESS_CLASSA, [&](HWND progress) {
     ProgressRecord record;
-    record.vertical = Has(StyleOf(progress), 0x4);
+    record.vertical = HasStyle(StyleOf(progress), 0x4);
     Register(windowIndex, progress, record, ProgressProc);
   });
 }
@@ -148,10 +143,10 @@ void InstallScrollLists(int windowIndex, HWND parent) {
   ForEachChild(parent, "ListBox", take);
   ForEachChild(parent, "ComboBox", [&](HWND combo) {
     HWND list = FindWindowExA(combo, nullptr, "ComboLBox", nullptr);
-    if (list && !Has(StyleOf(list), 0x10)) take(list);
+    if (list && !HasStyle(StyleOf(list), 0x10)) take(list);
   });
   ForEachChild(parent, WC_LISTVIEWA, [&](HWND list) {
-    if (Has(StyleOf(list), 0x10) || AlreadySkinned(list)) return;
+    if (HasStyle(StyleOf(list), 0x10) || AlreadySkinned(list)) return;
     take(list);
     if (translucent) SendMessageA(list, LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
   });
@@ -168,14 +163,14 @@ void InstallScrollLists(int windowIndex, HWND parent) {
 void InstallUpDowns(int windowIndex, HWND parent) {
   ForEachChild(parent, UPDOWN_CLASSA, [&](HWND updown) {
     UpDownRecord record;
-    record.horizontal = Has(StyleOf(updown), 0x40);
+    record.horizontal = HasStyle(StyleOf(updown), 0x40);
     Register(windowIndex, updown, record, UpDownProc);
   });
 }
 
 void InstallHeader(int windowIndex, HWND header) {
   HeaderRecord record;
-  record.buttonsStyle = Has(StyleOf(header), 0x2);
+  record.buttonsStyle = HasStyle(StyleOf(header), 0x2);
   record.imageList = reinterpret_cast<HIMAGELIST>(SendMessageA(header, HDM_GETIMAGELIST, 0, 0));
   const CapturedFont font = CaptureFont(header);
   record.fontFace = font.face;
@@ -228,7 +223,7 @@ int InstallContainer(HWND container, int painting, Colour fillColour, int fillAl
   record.fillAlpha = fillAlpha;
   record.drawFrame = drawFrame;
   record.painting = painting;
-  if (IsClass(container, "Button") && Has(StyleOf(container), 0x4)) {
+  if (IsClass(container, "Button") && HasStyle(StyleOf(container), 0x4)) {
     record.isGroupBox = 1;
     const CapturedFont font = CaptureFont(container);
     record.fontFace = font.face;
@@ -302,7 +297,7 @@ bool ServeParent(int windowIndex, UINT message, WPARAM wParam, LPARAM lParam, LR
       } else if (message == WM_CTLCOLORBTN) {
         brush = HollowBrush(control, dc);
       } else if (message == WM_CTLCOLORLISTBOX && IsClass(control, "ListBox") &&
-                 !Has(StyleOf(control), 0x10) && !Has(StyleOf(control), 0x20)) {
+                 !HasStyle(StyleOf(control), 0x10) && !HasStyle(StyleOf(control), 0x20)) {
         brush = HollowBrush(control, dc);
       }
       if (!brush) return false;

@@ -24,21 +24,6 @@ float F(int v) { return static_cast<float>(v); }
 // The graphics library goes down before the last windows do.
 bool CanDraw() { return settings().gdiplusToken != 0; }
 
-// A background DC borrowed from the window behind the control, given back
-// on every path.
-class BorrowedBackground {
- public:
-  BorrowedBackground(HWND control, const Rect& rect) : dc_(CopyParentBackground(control, rect)) {}
-  ~BorrowedBackground() {
-    if (dc_) ReleaseBackgroundDc(dc_);
-  }
-  BorrowedBackground(const BorrowedBackground&) = delete;
-  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
 
 // A rounded rectangle; a shape without area is left out.
 void FillRound(gfx::Graphics& g, const gfx::Brush& brush, RectF r, int corner) {
@@ -94,17 +79,6 @@ int ProgressFill(int pos, int low, int high, int length) {
   return static_cast<int>(std::clamp<std::int64_t>(filled, 0, length));
 }
 
-bool ControlBackground(HWND control, int width, int height, Canvas& canvas) {
-  if (!canvas.Create(width, height)) return false;
-  BorrowedBackground background(control, Rect{0, 0, width, height});
-  if (background.get())
-    BitBlt(canvas.dc(), 0, 0, width, height, background.get(), 0, 0, SRCCOPY);
-  else
-    PatBlt(canvas.dc(), 0, 0, width, height, WHITENESS);
-  GdiFlush();
-  return true;
-}
-
 void PaintProgress(int windowIndex, int position, HDC target) {
   if (!CanDraw()) return;
   WindowRecord* window = Windows().At(windowIndex);
@@ -118,7 +92,7 @@ void PaintProgress(int windowIndex, int position, HDC target) {
   if (w <= 0 || h <= 0) return;
 
   Canvas canvas;
-  if (!ControlBackground(bar, w, h, canvas)) return;
+  if (!BackgroundCanvas(bar, Rect{0, 0, w, h}, canvas)) return;
   {
     CanvasGraphics graphics(canvas);
     DrawProgress(graphics.get(), bar, vertical, w, h);
@@ -127,7 +101,7 @@ void PaintProgress(int windowIndex, int position, HDC target) {
   if (target) {
     BitBlt(target, 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
   } else {
-    WholeWindowDc dc(bar);
+    WindowAreaDc dc(bar);
     if (dc.get()) BitBlt(dc.get(), 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
   }
 }

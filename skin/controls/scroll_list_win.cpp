@@ -23,19 +23,16 @@ bool Translucent() { return settings().TranslucentControls == 1; }
 Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
 float F(int v) { return static_cast<float>(v); }
 
-bool Has(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
-LONG_PTR StyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_STYLE); }
-LONG_PTR ExStyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_EXSTYLE); }
 
 bool IsBordered(HWND control) {
   const LONG_PTR ex = ExStyleOf(control);
-  return Has(StyleOf(control), WS_BORDER) || Has(ex, WS_EX_DLGMODALFRAME) ||
-         Has(ex, WS_EX_WINDOWEDGE) || Has(ex, WS_EX_CLIENTEDGE);
+  return HasStyle(StyleOf(control), WS_BORDER) || HasStyle(ex, WS_EX_DLGMODALFRAME) ||
+         HasStyle(ex, WS_EX_WINDOWEDGE) || HasStyle(ex, WS_EX_CLIENTEDGE);
 }
 
 bool IsOwnerDrawnListBox(HWND control) {
   const LONG_PTR style = StyleOf(control);
-  return Has(style, LBS_OWNERDRAWFIXED) || Has(style, LBS_OWNERDRAWVARIABLE);
+  return HasStyle(style, LBS_OWNERDRAWFIXED) || HasStyle(style, LBS_OWNERDRAWVARIABLE);
 }
 
 // The classes, told apart once per message.

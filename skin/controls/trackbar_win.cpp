@@ -133,7 +133,7 @@ void PaintTrackbar(int windowIndex, int position, HDC target) {
   if (w <= 0 || h <= 0) return;
 
   Canvas canvas;
-  if (!ControlBackground(record.window, w, h, canvas)) return;
+  if (!BackgroundCanvas(record.window, Rect{0, 0, w, h}, canvas)) return;
   {
     CanvasGraphics graphics(canvas);
     DrawTrackbar(graphics.get(), record.window, record, w, h);
@@ -142,7 +142,7 @@ void PaintTrackbar(int windowIndex, int position, HDC target) {
   if (target) {
     BitBlt(target, 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
   } else {
-    WholeWindowDc dc(record.window);
+    WindowAreaDc dc(record.window);
     if (dc.get()) BitBlt(dc.get(), 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
   }
 }
