@@ -487,9 +487,19 @@ bool PickComboItem(HWND combo, int index) {
 }
 
 bool PickComboItemByKeyboard(HWND combo, int index) {
-  if (!OpenComboList(combo)) return false;
+  HWND list = OpenComboList(combo);
+  if (!list) return false;
+  // Key by key, as a person does, looking at the list after each: the
+  // display server may repeat or drop a key now and then, and a person
+  // would simply press once more.
+  auto current = [&] { return static_cast<int>(SendW(list, LB_GETCURSEL, 0, 0)); };
   PressKey(VK_HOME);
-  for (int i = 0; i < index; ++i) PressKey(VK_DOWN);
+  WaitUntil([&] { return current() == 0; }, 500);
+  for (int presses = 0; presses < 3 * index + 10 && current() != index; ++presses) {
+    const int before = current();
+    PressKey(before < index ? VK_DOWN : VK_UP);
+    WaitUntil([&] { return current() != before; }, 500);
+  }
   PressKey(VK_RETURN);
   return PickTaken(combo, index);
 }
