@@ -9,6 +9,7 @@
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "controls/install_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
@@ -22,16 +23,9 @@ using gfx::Pen;
 using gfx::PointF;
 using gfx::SolidBrush;
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
-constexpr Colour kRed = 0x0000FF;
 
-// Nothing is drawn once the graphics library is down.
-bool CanDraw() { return settings().gdiplusToken != 0; }
 
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
 
-float F(int v) { return static_cast<float>(v); }
 
 SIZE ClientSize(HWND window) {
   RECT c{};

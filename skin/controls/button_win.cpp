@@ -12,6 +12,7 @@
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "image_button_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
@@ -78,8 +79,6 @@ class CheckBoxBitmap : public gfx::Bitmap {
 Argb Opaque(Colour colour) { return ToArgb(colour); }
 Argb WithAlpha(Colour colour, int alpha) { return ToArgb(colour, alpha, true); }
 
-constexpr Colour kWhite = RGB(255, 255, 255);
-constexpr Colour kBlack = 0;
 
 gfx::PointF At(float x, float y) { return gfx::PointF{x, y}; }
 

@@ -7,19 +7,14 @@
 #include "drawing_win.h"
 #include "edit_win.h"
 #include "gdiplus_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 
-bool CanDraw() { return settings().gdiplusToken != 0; }
-bool Translucent() { return settings().TranslucentControls == 1; }
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
 Text WindowTextOf(HWND window) {
   const int length = GetWindowTextLengthA(window);

@@ -4,21 +4,14 @@
 #include "control_procs_win.h"
 #include "control_support_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 
-// Painting needs the graphics library, which goes down before the last
-// windows do.
-bool CanDraw() { return settings().gdiplusToken != 0; }
-bool Translucent() { return settings().TranslucentControls == 1; }
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
 bool HasScrollBarStyle(HWND control) {
   const LONG_PTR style = StyleOf(control);
@@ -100,20 +93,7 @@ void PaintEditFrame(HWND edit, std::optional<int> focused, std::optional<int> ho
   {
     CanvasGraphics frame(canvas);
     gfx::Graphics& g = frame.get();
-    gfx::Path ring;
-    ring.AddRectangle(RectF{0, 0, F(w), F(h)});
-    ring.AddRectangle(RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
-    g.SetClip(ring);  // alternate filling: the inner area is left out
-    g.FillRectangle(gfx::SolidBrush(Translucent() ? A(kWhite, settings().ControlVeilAlpha)
-                                                  : A(kWhite, 255)),
-                    RectF{0, 0, F(w), F(h)});
-    const Colour highlight = settings().HighlightColor;
-    if (*hot)
-      g.DrawRectangle(gfx::Pen(A(highlight, 180), 2), RectF{1, 1, F(w - 2), F(h - 2)});
-    else if (*focused)
-      g.DrawRectangle(gfx::Pen(A(highlight, 180), 1), RectF{0, 0, F(w - 1), F(h - 1)});
-    else
-      g.DrawRectangle(gfx::Pen(A(kBlack, 80), 1), RectF{0, 0, F(w - 1), F(h - 1)});
+    DrawFrameRing(g, w, h, inner, *hot != 0, *focused != 0, 180, 80);
     frame.Flush();
   }
   WindowAreaDc target(edit);
@@ -122,6 +102,24 @@ void PaintEditFrame(HWND edit, std::optional<int> focused, std::optional<int> ho
   ExcludeClipRect(target.get(), inner.left, inner.top, inner.right, inner.bottom);
   BitBlt(target.get(), 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
   RestoreDC(target.get(), saved);
+}
+
+void DrawFrameRing(gfx::Graphics& g, int w, int h, const Rect& inner, bool hot, bool focused,
+                   int stateAlpha, int normalAlpha) {
+  gfx::Path ring;
+  ring.AddRectangle(RectF{0, 0, F(w), F(h)});
+  ring.AddRectangle(RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
+  g.SetClip(ring);  // alternate filling: the inner area is left out
+  g.FillRectangle(gfx::SolidBrush(Translucent() ? A(kWhite, settings().ControlVeilAlpha)
+                                                : A(kWhite, 255)),
+                  RectF{0, 0, F(w), F(h)});
+  const Colour highlight = settings().HighlightColor;
+  if (hot)
+    g.DrawRectangle(gfx::Pen(A(highlight, stateAlpha), 2), RectF{1, 1, F(w - 2), F(h - 2)});
+  else if (focused)
+    g.DrawRectangle(gfx::Pen(A(highlight, stateAlpha), 1), RectF{0, 0, F(w - 1), F(h - 1)});
+  else
+    g.DrawRectangle(gfx::Pen(A(kBlack, normalAlpha), 1), RectF{0, 0, F(w - 1), F(h - 1)});
 }
 
 void PaintVeiledBackground(HWND control, HDC dc, bool toWindowDc) {

@@ -8,6 +8,7 @@
 
 #include "drawing_win.h"
 #include "geometry.h"
+#include "graphics_win.h"
 #include "owners_win.h"
 
 namespace skin {
@@ -16,6 +17,13 @@ namespace skin {
 // (scroll bars included). A value left out comes from the edit's record.
 void PaintEditFrame(HWND edit, std::optional<int> focused = std::nullopt,
                     std::optional<int> hot = std::nullopt);
+
+// The flat ring of an edit or a list between its window rectangle and
+// the inner area: veiled (or white), then a border that shows hover (2 px)
+// or focus (1 px) in the highlight colour at stateAlpha, else black at
+// normalAlpha.
+void DrawFrameRing(gfx::Graphics& g, int w, int h, const Rect& inner, bool hot, bool focused,
+                   int stateAlpha, int normalAlpha);
 
 // Fills the control's client area with the veiled skin background: into
 // dc at (0, 0), or, with toWindowDc, into the control's own window DC

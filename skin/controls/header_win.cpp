@@ -14,6 +14,7 @@
 #include "drawing_win.h"
 #include "gdiplus_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
@@ -22,16 +23,11 @@ namespace {
 
 namespace flat = Gdiplus::DllExports;
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 constexpr int kHitMargin = 5;
 constexpr int kMaxItemText = 260;
 constexpr int kTrimEllipsisCharacter = 3;
 
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
-bool CanDraw() { return settings().gdiplusToken != 0; }
 
 
 struct IconTraits {

@@ -13,6 +13,7 @@
 #include "drawing_win.h"
 #include "gdiplus_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
@@ -21,8 +22,6 @@ namespace {
 
 namespace flat = Gdiplus::DllExports;
 
-constexpr Colour kWhite = RGB(255, 255, 255);
-constexpr Colour kBlack = 0;
 
 Argb Opaque(Colour colour) { return ToArgb(colour); }
 Argb WithAlpha(Colour colour, int alpha) { return ToArgb(colour, alpha, true); }

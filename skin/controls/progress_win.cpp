@@ -9,20 +9,16 @@
 #include "control_procs_win.h"
 #include "control_support_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
 // The graphics library goes down before the last windows do.
-bool CanDraw() { return settings().gdiplusToken != 0; }
 
 
 // A rounded rectangle; a shape without area is left out.

@@ -6,22 +6,15 @@
 #include "control_support_win.h"
 #include "edit_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 
-// Painting needs the graphics library, which goes down before the last
-// windows do.
-bool CanDraw() { return settings().gdiplusToken != 0; }
-bool Translucent() { return settings().TranslucentControls == 1; }
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
 
 bool IsBordered(HWND control) {
@@ -140,20 +133,7 @@ void PaintListFrame(int windowIndex, int position, std::optional<int> hot,
     gfx::Graphics& g = frame.get();
     g.FillRectangle(gfx::SolidBrush(A(kKeyColour, 255)),
                     RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
-    gfx::Path ring;
-    ring.AddRectangle(RectF{0, 0, F(w), F(h)});
-    ring.AddRectangle(RectF{F(inner.left), F(inner.top), F(inner.width()), F(inner.height())});
-    g.SetClip(ring);  // alternate filling: the inner area is left out
-    g.FillRectangle(gfx::SolidBrush(Translucent() ? A(kWhite, settings().ControlVeilAlpha)
-                                                  : A(kWhite, 255)),
-                    RectF{0, 0, F(w), F(h)});
-    const Colour highlight = settings().HighlightColor;
-    if (*hot)
-      g.DrawRectangle(gfx::Pen(A(highlight, 200), 2), RectF{1, 1, F(w - 2), F(h - 2)});
-    else if (*focused)
-      g.DrawRectangle(gfx::Pen(A(highlight, 200), 1), RectF{0, 0, F(w - 1), F(h - 1)});
-    else
-      g.DrawRectangle(gfx::Pen(A(kBlack, 90), 1), RectF{0, 0, F(w - 1), F(h - 1)});
+    DrawFrameRing(g, w, h, inner, *hot != 0, *focused != 0, 200, 90);
     frame.Flush();
   }
   WindowAreaDc target(control);

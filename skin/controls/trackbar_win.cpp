@@ -6,6 +6,7 @@
 #include "control_support_win.h"
 #include "drawing_win.h"
 #include "graphics_win.h"
+#include "paint_basics_win.h"
 #include "progress_win.h"
 #include "skin_object_win.h"
 
@@ -13,15 +14,10 @@ namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 constexpr int kTicksAbove = 0;
 constexpr int kTicksBoth = 2;
 
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(LONG v) { return static_cast<float>(v); }
 
-bool CanDraw() { return settings().gdiplusToken != 0; }
 
 // Maps (along, across) to the window: along is x for a horizontal
 // trackbar and y for a vertical one.

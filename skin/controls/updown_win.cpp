@@ -9,21 +9,15 @@
 #include "control_procs_win.h"
 #include "control_support_win.h"
 #include "drawing_win.h"
+#include "paint_basics_win.h"
 #include "skin_object_win.h"
 
 namespace skin {
 
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
-constexpr Colour kBlack = 0x000000;
 
-Argb A(Colour c, int alpha) { return ToArgb(c, alpha, true); }
-float F(int v) { return static_cast<float>(v); }
 
-// Painting needs the graphics library, which goes down before the last
-// windows do.
-bool CanDraw() { return settings().gdiplusToken != 0; }
 
 
 // A picture made of a mask computed from a predicate on (x, y).
