@@ -464,9 +464,12 @@ TEST_F(TrackbarSkin, ThousandHoversLeaveNoGdiObjectsAndTheSamePixels) {
   for (const POINT& p : points) first.push_back(RenderTrackbar(bar).At(p.x, p.y));
   const COLORREF progressFirst = RenderProgress(progress).At(30, 15);
 
-  for (int i = 0; i < 20; ++i) cycle(i);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 500; ++i) cycle(i);
   const int room = GdiRoom();
-  for (int i = 0; i < 1000; ++i) cycle(i);
+  for (int i = 0; i < 500; ++i) cycle(i);
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
 

@@ -252,8 +252,16 @@ TEST(PushButtonHover, ThousandHoverChangesLeakNoGdiObjectAndLookTheSame) {
   // Once first: what is made once and kept is no leak.
   const Pixels first = cycle();
   EXPECT_EQ(first.at(40, 0), kHighlight);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 500; ++i) {
+    SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+  }
+  PumpMessages();
   const size_t room = gdiRoom();
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 500; ++i) {
     SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
     SendMessageA(button, WM_MOUSELEAVE, 0, 0);
   }

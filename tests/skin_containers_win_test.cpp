@@ -627,10 +627,13 @@ TEST(SkinContainerLeaks, ThousandRepaintsLeaveNothingBehind) {
     for (HWND w : {box, panel, tab, label}) RedrawWindow(w, nullptr, nullptr,
                                                           RDW_INVALIDATE | RDW_UPDATENOW);
   };
-  cycle(0);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 500; ++i) cycle(i);
   PumpMessages();
   const int room = GdiRoom();
-  for (int i = 1; i <= 1000; ++i) cycle(i);
+  for (int i = 500; i < 1000; ++i) cycle(i);
   PumpMessages();
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);

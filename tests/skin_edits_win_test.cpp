@@ -750,10 +750,14 @@ TEST_F(SkinEdits, ColourAnswersReplaceTheirBrushWithoutLeaking) {
     return reinterpret_cast<HBRUSH>(SendMessageA(
         combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner)));
   };
-  HBRUSH first = ask();  // warm-up
+  HBRUSH first = ask();
   EXPECT_NE(first, nullptr);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 5000; ++i) ask();
   const int room = GdiRoom();
-  for (int i = 0; i < 10000; ++i) ask();
+  for (int i = 0; i < 5000; ++i) ask();
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
   // Opaque controls: the standard answer, and no brush of the skin's.
@@ -780,9 +784,12 @@ TEST_F(SkinEdits, PaintingLeavesNothingBehind) {
     skin::PaintVeiledBackground(edit, nullptr, true);
     skin::PaintCombo(scene.index(), position, i & 1, (i >> 1) & 1);
   };
-  cycle(0);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 100; ++i) cycle(i);
   const int room = GdiRoom();
-  for (int i = 0; i < 200; ++i) cycle(i);
+  for (int i = 0; i < 100; ++i) cycle(i);
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
 }

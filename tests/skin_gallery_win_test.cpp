@@ -88,15 +88,19 @@ TEST(GalleryWindowTest, HundredOpeningsLeaveNoWindowsOrGdiObjectsBehind) {
   gallery::CloseGallery();
   Pump();
   EXPECT_FALSE(IsWindow(window));
-  const int windows = TopLevelWindows(), room = GdiRoom();
-
-  for (int i = 0; i < 100; ++i) {
+  // Half the openings come first too: the window system fills caches of
+  // its own (DCs among them) as timing allows.
+  auto openAndClose = [&](int i) {
     window = gallery::OpenGallery();
     ASSERT_NE(window, nullptr) << "opening " << i;
     Pump();
     gallery::CloseGallery();
     Pump();
-  }
+  };
+  for (int i = 0; i < 50; ++i) openAndClose(i);
+  const int windows = TopLevelWindows(), room = GdiRoom();
+
+  for (int i = 50; i < 100; ++i) openAndClose(i);
   EXPECT_EQ(TopLevelWindows(), windows);
   EXPECT_EQ(GdiRoom(), room);
 

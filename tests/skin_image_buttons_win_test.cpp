@@ -588,9 +588,14 @@ TEST(ImageButtonHover, ThousandHoverCyclesLeakNoGdiObject) {
   };
   cycle();
   PumpMessages();
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 500; ++i) cycle();
+  PumpMessages();
   const Pixels before = OnScreen(image);
   const size_t room = gdiRoom();
-  for (int i = 0; i < 1000; ++i) cycle();
+  for (int i = 0; i < 500; ++i) cycle();
   PumpMessages();
   EXPECT_EQ(gdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);

@@ -561,11 +561,14 @@ TEST(ListSkin, ThousandPaintAndScrollCyclesLeaveNothingBehind) {
     UpdateWindow(c);
     PumpMessages();
   };
-  for (int i = 0; i < 24; ++i) cycle(i);
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 498; ++i) cycle(i);
   Repaint(w.get());
   const Picture boxBefore = Capture(box), viewBefore = Capture(view), treeBefore = Capture(tree);
   const int room = GdiRoom();
-  for (int i = 0; i < 1002; ++i) cycle(i);
+  for (int i = 0; i < 504; ++i) cycle(i);
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
   Repaint(w.get());

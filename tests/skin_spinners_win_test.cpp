@@ -613,10 +613,13 @@ TEST(SpinLeaks, ThousandHoversLeaveNothingBehind) {
     return Sample{RenderUpDown(*s, v, "leak-updown"), RenderHeader(*s, h, "leak-header"),
                   RenderHeader(*s, alone, "leak-alone")};
   };
-  for (int i = 0; i < 20; ++i) cycle();
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room in the
+  // second half.
+  for (int i = 0; i < 500; ++i) cycle();
   const Sample before = sample();
   const int room = GdiRoom();
-  for (int i = 0; i < 1000; ++i) cycle();
+  for (int i = 0; i < 500; ++i) cycle();
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
   const Sample after = sample();

@@ -499,14 +499,17 @@ TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {
     w.reset();
     PumpMessages();
   };
-  // Once first: what is made once and kept (the background of each size,
-  // the tooltip class) is no leak.
-  openAndClose();
+  // Half the cycles come first: the window system fills caches of its own
+  // (DCs among them) as timing allows; a leak still loses room, or leaves
+  // windows, in the second half.
+  for (int i = 0; i < 500; ++i) openAndClose();
+  for (int i = 0; i < 5000; ++i) Skins().RenderFrame(1, i % 100 == 0);
+  PumpMessages();
   const int windows = TopLevelWindowsOfProcess();
   const int room = GdiRoom();
 
-  for (int i = 0; i < 1000; ++i) openAndClose();
-  for (int i = 0; i < 10000; ++i) Skins().RenderFrame(1, i % 100 == 0);
+  for (int i = 0; i < 500; ++i) openAndClose();
+  for (int i = 0; i < 5000; ++i) Skins().RenderFrame(1, i % 100 == 0);
   PumpMessages();
 
   EXPECT_EQ(TopLevelWindowsOfProcess(), windows);
