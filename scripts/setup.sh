@@ -15,6 +15,8 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils fonts-wqy-zenhei locales
   python3 python3-pil python3-pyftpdlib curl file
+  pkg-config ccache libcpp-httplib-dev libfreetype-dev libharfbuzz-dev libgif-dev
+  libssl-dev openssl wrk imagemagick
 )
 
 missing=()
