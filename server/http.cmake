@@ -17,10 +17,10 @@ target_include_directories(kelvane_site PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kelvane_site PUBLIC OpenSSL::Crypto Threads::Threads)
 
 # The routes, and the program. They need the renderer of core.cmake.
-if(TARGET ${KELVANE_RENDERER_TARGET})
+if(TARGET placard_core)
   add_library(kelvane_web STATIC ${CMAKE_CURRENT_LIST_DIR}/web_server.cpp)
   target_link_libraries(kelvane_web PUBLIC kelvane_site PkgConfig::HTTPLIB Threads::Threads)
 
   add_executable(kelvane-server ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-  target_link_libraries(kelvane-server PRIVATE kelvane_web ${KELVANE_RENDERER_TARGET})
+  target_link_libraries(kelvane-server PRIVATE kelvane_web placard_core)
 endif()
