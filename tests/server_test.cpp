@@ -18,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "blank_lines.h"
@@ -77,6 +78,7 @@ class CountingRenderer : public placard::Renderer {
   const std::vector<placard::TemplateInfo>& Templates() const override { return real_->Templates(); }
   std::string Render(int id, const std::array<std::string, 4>& lines) const override {
     ++renders;
+    if (fail_next.exchange(false)) throw std::runtime_error("renderer failed");
     if (delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     return real_->Render(id, lines);
   }
@@ -84,6 +86,7 @@ class CountingRenderer : public placard::Renderer {
 
   mutable std::atomic<int> renders{0};
   int delay_ms = 0;
+  mutable std::atomic<bool> fail_next{false};
 
  private:
   std::unique_ptr<placard::Renderer> real_;
@@ -715,6 +718,22 @@ TEST(Server, RepeatAndConcurrentRequestsRenderOnce) {
   EXPECT_EQ(renderer.renders, before + 1);
   for (const auto& r : replies) EXPECT_EQ(r, replies[0]);
   EXPECT_FALSE(PicturePathOf(replies[0]).empty());
+}
+
+TEST(Server, FailedRenderIsRefusedAndCanBeAskedAgain) {
+  auto s = Serve();
+  ASSERT_TRUE(s->started());
+  const std::string target = ClientTarget(std::to_string(FirstTemplate()), {"第一次失败", "", "", ""});
+  SharedRenderer().fail_next = true;
+  const auto failed = s->Client().Post(target.c_str(), "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  EXPECT_EQ(failed->body, "the placard could not be made\n");
+  // Nothing of the failed render is left waiting: the same job renders now.
+  const auto again = s->Client().Post(target.c_str(), "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  EXPECT_FALSE(PicturePathOf(again->body).empty());
 }
 
 // A request sent as raw bytes: what a plain client would refuse to send.
