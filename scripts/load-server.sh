@@ -31,7 +31,7 @@ server_pid=$!
 for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || { cat "$work/server.log"; exit 1; }
 base="http://127.0.0.1:$(cat "$work/port")"
-template=$(curl -s "$base/shuju.txt" | head -1 | sed 's/.*id=\([0-9]*\).*/\1/')
+template=$(curl -s "$base/shuju.txt" | head -1 | LC_ALL=C sed 's/.*id=\([0-9]*\).*/\1/')
 run=$(date +%s)
 export TEMPLATE=$template RUN=$run PLACARDS=20
 
@@ -42,11 +42,13 @@ for i in $(seq 0 19); do
 done
 
 lua="$root/scripts/load/placards.lua"
+# A line of wrk's output: field of the first line matching a pattern.
+field() { awk -v re="$2" -v n="$3" '$0 ~ re {print $n; exit}' <<<"$1"; }
 report() {  # kind, wrk output
   local rps errors sockets
-  rps=$(grep -E '^Requests/sec' <<<"$2" | awk '{print $2}')
-  errors=$(grep -E 'Non-2xx' <<<"$2" | awk '{print $NF}')
-  sockets=$(grep -E 'Socket errors' <<<"$2" | sed 's/^ *Socket errors: //')
+  rps=$(field "$2" '^Requests/sec' 2)
+  errors=$(field "$2" 'Non-2xx' 5)
+  sockets=$(awk '/Socket errors/ {sub(/^ *Socket errors: /, ""); print; exit}' <<<"$2")
   printf '%-7s %10s requests/s   non-2xx: %s   socket errors: %s\n' "$1" "$rps" "${errors:-0}" "${sockets:-none}"
 }
 
@@ -56,7 +58,7 @@ new=$(KIND=new wrk -t2 -c"$connections" -d"${duration}s" --latency -s "$lua" "$b
 single=$(KIND=cached wrk -t1 -c1 -d5s --latency -s "$lua" "$base")
 report cached "$cached"
 report new "$new"
-echo "median time of a cached placard request: $(grep -E '^ +50%' <<<"$single" | awk '{print $2}') alone," \
-     "$(grep -E '^ +50%' <<<"$cached" | awk '{print $2}') under load; new: $(grep -E '^ +50%' <<<"$new" | awk '{print $2}')"
+echo "median time of a cached placard request: $(field "$single" '^ +50%' 2) alone," \
+     "$(field "$cached" '^ +50%' 2) under load ($connections connections); new placards: $(field "$new" '^ +50%' 2)"
 echo "cache: $(find "$work/cache" -name '*.gif' | wc -l) placards, $(du -sm "$work/cache" | cut -f1) MB (bound 256 MB)"
 echo "peak resident memory: $(awk '/VmHWM/ {printf "%.1f MB", $2 / 1024}' "/proc/$server_pid/status")"

@@ -94,6 +94,9 @@ bool WebServer::Start(const ServerOptions& options, std::string& error) {
   s.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.http.set_payload_max_length(kMaxBodyBytes);
   s.http.set_keep_alive_max_count(100);
+  // Headers and body go out in separate writes: without this, Nagle holds
+  // the body back for the client's delayed acknowledgement (40 ms).
+  s.http.set_tcp_nodelay(true);
   s.port = options.port == 0 ? s.http.bind_to_any_port(options.host)
                              : (s.http.bind_to_port(options.host, options.port) ? options.port : -1);
   if (s.port <= 0) {
