@@ -227,8 +227,10 @@ void PlacardCache::Evict() {
         if (now - st.st_mtime > kStaleTempSeconds) unlink(path.c_str());
         continue;
       }
-      entries.push_back({st.st_mtim, static_cast<std::uint64_t>(st.st_size), path});
-      total += static_cast<std::uint64_t>(st.st_size);
+      // What the file takes on disk, not its length: the bound is on the disk.
+      const auto used = static_cast<std::uint64_t>(st.st_blocks) * 512;
+      entries.push_back({st.st_mtim, used, path});
+      total += used;
     }
   }
   if (total > max_bytes_) {
