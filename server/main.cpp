@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,14 +124,20 @@ int main(int argc, char** argv) {
               options.cache_dir.c_str());
   std::fflush(stdout);
 
+  std::atomic<bool> finished{false};
   std::thread stopper([&] {
     struct timespec wait = {static_cast<time_t>(lifetime), 0};
     int got;
     do got = lifetime > 0 ? sigtimedwait(&stops, nullptr, &wait) : sigwaitinfo(&stops, nullptr);
     while (got < 0 && errno == EINTR);
-    server.Stop();
+    // A stop that comes before Run listens is lost: repeat it until Run ends.
+    while (!finished) {
+      server.Stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   });
   server.Run();
+  finished = true;
   // Run also ends when listening fails; the waiting thread then needs a nudge.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();

@@ -37,25 +37,37 @@ struct Fd {
 
 // Use is recorded in the modification time, from the fine-grained clock
 // (the file system's own stamps are coarse, so close uses would tie).
-bool MarkUsed(int dirfd_or_fd, const char* path) {
-  struct timespec times[2];
+struct timespec* UsedNow(struct timespec (&times)[2]) {
   times[0].tv_nsec = UTIME_OMIT;
   clock_gettime(CLOCK_REALTIME, &times[1]);
-  if (path) return utimensat(AT_FDCWD, path, times, 0) == 0;
-  return futimens(dirfd_or_fd, times) == 0;
+  return times;
 }
 
-bool IsPlacardFile(const char* name) {
-  const std::size_t n = std::strlen(name);
-  if (n != kNameDigits + 4 || std::strcmp(name + kNameDigits, ".gif") != 0) return false;
+bool MarkUsed(const std::string& path) {
+  struct timespec times[2];
+  return utimensat(AT_FDCWD, path.c_str(), UsedNow(times), 0) == 0;
+}
+
+bool MarkUsed(int fd) {
+  struct timespec times[2];
+  return futimens(fd, UsedNow(times)) == 0;
+}
+
+bool IsHexName(const char* name) {
   for (std::size_t i = 0; i < kNameDigits; ++i)
-    if (!std::strchr("0123456789abcdef", name[i])) return false;
+    if (!name[i] || !std::strchr("0123456789abcdef", name[i])) return false;
   return true;
 }
 
+bool IsPlacardFile(const char* name) {
+  return IsHexName(name) && std::strcmp(name + kNameDigits, ".gif") == 0;
+}
+
+// "." name "." pid "." serial ".tmp", as Store writes them.
 bool IsTempFile(const char* name) {
   const std::size_t n = std::strlen(name);
-  return name[0] == '.' && n > 4 && std::strcmp(name + n - 4, ".tmp") == 0;
+  return name[0] == '.' && IsHexName(name + 1) && name[kNameDigits + 1] == '.' && n > 4 &&
+         std::strcmp(name + n - 4, ".tmp") == 0;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -117,7 +129,7 @@ std::string PlacardCache::NameOf(int id, const std::array<std::string, 4>& lines
 
 std::string PlacardCache::Ensure(int id, const std::array<std::string, 4>& lines) {
   const std::string name = NameOf(id, lines);
-  if (MarkUsed(-1, PathOf(name).c_str())) return name;
+  if (MarkUsed(PathOf(name))) return name;
 
   std::promise<std::string> promise;
   {
@@ -147,7 +159,7 @@ std::string PlacardCache::Ensure(int id, const std::array<std::string, 4>& lines
 std::string PlacardCache::Produce(const std::string& name, int id,
                                   const std::array<std::string, 4>& lines) {
   // Another request, or another instance, may have finished it meanwhile.
-  if (MarkUsed(-1, PathOf(name).c_str())) return name;
+  if (MarkUsed(PathOf(name))) return name;
   const std::string gif = renderer_.Render(id, lines);
   if (gif.empty() || !Store(name, gif)) return {};
   bool over;
@@ -172,7 +184,7 @@ bool PlacardCache::Store(const std::string& name, const std::string& bytes) {
   {
     Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.fd < 0) return false;
-    if (!WriteAll(fd.fd, bytes) || !MarkUsed(fd.fd, nullptr)) {
+    if (!WriteAll(fd.fd, bytes) || !MarkUsed(fd.fd)) {
       unlink(temp.c_str());
       return false;
     }
@@ -197,7 +209,7 @@ std::optional<std::string> PlacardCache::Read(const std::string& name) {
     if (n <= 0) return std::nullopt;
     done += static_cast<std::size_t>(n);
   }
-  MarkUsed(fd.fd, nullptr);
+  MarkUsed(fd.fd);
   return bytes;
 }
 

@@ -553,6 +553,22 @@ TEST(PlacardCache, SizeBoundEvictsLeastRecentlyUsed) {
   EXPECT_TRUE(cache.Read(b));
 }
 
+TEST(PlacardCache, OpenRemovesOnlyWhatADeadWriterLeft) {
+  TempDir dir;
+  const std::string hex = "0123456789abcdef0123456789abcdef";
+  const std::string stale = dir.path() + "/." + hex + ".4242.1.tmp";
+  const std::string fresh = dir.path() + "/." + hex + ".4243.1.tmp";  // a write under way
+  for (const std::string& name : {stale, fresh, dir.path() + "/.notes.tmp", dir.path() + "/feedback.txt"})
+    WriteFile(name, "x");
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::last_write_time(dir.path() + "/.notes.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  site::PlacardCache cache(SharedRenderer(), dir.path(), 1 << 20, "v1");
+  std::string error;
+  ASSERT_TRUE(cache.Open(error)) << error;
+  EXPECT_EQ(CachedFiles(dir.path()),
+            (std::set<std::string>{"." + hex + ".4243.1.tmp", ".notes.tmp", "feedback.txt"}));
+}
+
 TEST(PlacardCache, UnknownTemplateGivesNothing) {
   TempDir dir;
   site::PlacardCache cache(SharedRenderer(), dir.path(), 1 << 20, "v1");
