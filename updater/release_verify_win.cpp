@@ -11,26 +11,19 @@
 
 namespace {
 
-struct AlgorithmTraits {
-  static BCRYPT_ALG_HANDLE Invalid() { return nullptr; }
-  static bool Valid(BCRYPT_ALG_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_ALG_HANDLE h) { BCryptCloseAlgorithmProvider(h, 0); }
+// The kinds of CNG handle are all void*: each owner knows its release.
+template <void (*Release)(void*)>
+struct CngTraits {
+  static void* Invalid() { return nullptr; }
+  static bool Valid(void* h) { return h != nullptr; }
+  static void Close(void* h) { Release(h); }
 };
-using UniqueAlgorithm = UniqueHandle<BCRYPT_ALG_HANDLE, AlgorithmTraits>;
-
-struct KeyTraits {
-  static BCRYPT_KEY_HANDLE Invalid() { return nullptr; }
-  static bool Valid(BCRYPT_KEY_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_KEY_HANDLE h) { BCryptDestroyKey(h); }
-};
-using UniqueKey = UniqueHandle<BCRYPT_KEY_HANDLE, KeyTraits>;
-
-struct HashTraits {
-  static BCRYPT_HASH_HANDLE Invalid() { return nullptr; }
-  static bool Valid(BCRYPT_HASH_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_HASH_HANDLE h) { BCryptDestroyHash(h); }
-};
-using UniqueHash = UniqueHandle<BCRYPT_HASH_HANDLE, HashTraits>;
+void CloseAlgorithm(void* h) { BCryptCloseAlgorithmProvider(h, 0); }
+void DestroyKey(void* h) { BCryptDestroyKey(h); }
+void DestroyHash(void* h) { BCryptDestroyHash(h); }
+using UniqueAlgorithm = UniqueHandle<BCRYPT_ALG_HANDLE, CngTraits<CloseAlgorithm>>;
+using UniqueKey = UniqueHandle<BCRYPT_KEY_HANDLE, CngTraits<DestroyKey>>;
+using UniqueHash = UniqueHandle<BCRYPT_HASH_HANDLE, CngTraits<DestroyHash>>;
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
@@ -40,27 +33,32 @@ UniqueAlgorithm OpenAlgorithm(LPCWSTR name) {
   return UniqueAlgorithm(h);
 }
 
-// SHA-256 of what read delivers, piece after piece, until it gives an empty
-// piece; empty when anything fails.
-template <typename Read>
-Bytes Sha256(Read read) {
-  const UniqueAlgorithm algorithm = OpenAlgorithm(BCRYPT_SHA256_ALGORITHM);
-  BCRYPT_HASH_HANDLE h = nullptr;
-  if (!algorithm || !Succeeded(BCryptCreateHash(algorithm.get(), &h, nullptr, 0, nullptr, 0, 0))) return Bytes();
-  const UniqueHash hash(h);
-  for (;;) {
-    std::string_view piece;
-    if (!read(&piece)) return Bytes();
-    if (piece.empty()) break;
-    if (!Succeeded(BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(piece.data())),
-                                  static_cast<ULONG>(piece.size()), 0))) {
+// SHA-256 fed piece by piece; Finish gives an empty digest when any step failed.
+class Sha256 {
+ public:
+  Sha256() : algorithm_(OpenAlgorithm(BCRYPT_SHA256_ALGORITHM)) {
+    BCRYPT_HASH_HANDLE h = nullptr;
+    if (algorithm_ && Succeeded(BCryptCreateHash(algorithm_.get(), &h, nullptr, 0, nullptr, 0, 0))) hash_.reset(h);
+    ok_ = static_cast<bool>(hash_);
+  }
+  void Add(std::string_view piece) {
+    ok_ = ok_ && Succeeded(BCryptHashData(hash_.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(piece.data())),
+                                          static_cast<ULONG>(piece.size()), 0));
+  }
+  void Fail() { ok_ = false; }
+  Bytes Finish() {
+    Bytes digest(32);
+    if (!ok_ || !Succeeded(BCryptFinishHash(hash_.get(), digest.data(), static_cast<ULONG>(digest.size()), 0))) {
       return Bytes();
     }
+    return digest;
   }
-  Bytes digest(32);
-  if (!Succeeded(BCryptFinishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0))) return Bytes();
-  return digest;
-}
+
+ private:
+  UniqueAlgorithm algorithm_;
+  UniqueHash hash_;
+  bool ok_ = false;
+};
 
 }  // namespace
 
@@ -68,23 +66,23 @@ Text FileSha256Hex(const Text& path) {
   UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return Text();
+  Sha256 hash;
   std::vector<char> buffer(1 << 20);
-  return LowerHex(Sha256([&](std::string_view* piece) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
-    *piece = std::string_view(buffer.data(), got);
-    return true;
-  }));
+  for (DWORD got = 1; got > 0;) {
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      hash.Fail();
+      break;
+    }
+    hash.Add(std::string_view(buffer.data(), got));
+  }
+  return LowerHex(hash.Finish());
 }
 
 bool VerifyP256(const Bytes& publicKey, std::string_view message, const Bytes& signature) {
   if (publicKey.size() != 64 || signature.size() != 64) return false;
-  bool done = false;
-  Bytes digest = Sha256([&](std::string_view* piece) {
-    *piece = done ? std::string_view() : message;
-    done = true;
-    return true;
-  });
+  Sha256 hash;
+  hash.Add(message);
+  Bytes digest = hash.Finish();
   if (digest.empty()) return false;
 
   const UniqueAlgorithm algorithm = OpenAlgorithm(BCRYPT_ECDSA_P256_ALGORITHM);
