@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the updater's readers of what a server sends:
-// the version page, the download address, the length and range headers,
-// and the read pacing. No crash, no read past the end, and the properties
+// the version page and its signature, the download address, the length and
+// range headers, and the read pacing. No crash, no read past the end, and the properties
 // below for any input.
 #include <string_view>
 
 #include "download_plan.h"
 #include "fuzz_support.h"
+#include "signed_release.h"
 #include "update_page.h"
 
 namespace {
@@ -42,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const UpdateInfo info = ReadUpdateInfo(t);
   Check(Find(info.description, "官方最新版本：") == 1);
   Check(Inside(info.downloadAddress, t));
+
+  // The signature and the versions.
+  if (const std::optional<Bytes> bytes = DecodeBase64(t)) {
+    Check(t.size() % 4 == 0 && bytes->size() == t.size() / 4 * 3 - (t.size() - t.find_last_not_of('=') - 1));
+  }
+  if (const std::optional<ReleaseClaim> claim = ReadReleaseClaim(t)) Check(claim->signature.size() == 64);
+  const std::optional<int> order = CompareVersions(s, e), reverse = CompareVersions(e, s);
+  Check(order.has_value() == reverse.has_value() && (!order || *order == -*reverse));
+  Check(!order || *order == 0 || *order == 1 || *order == -1);
 
   // The download address and the response headers.
   HttpAddress address;

@@ -297,7 +297,7 @@ TEST(UpdaterTask, CarriesTheSetValues) {
   const DownloadTask& t = Updater().task;
   EXPECT_EQ(t.mode, 4096);
   EXPECT_EQ(t.url, address) << "trimmed";
-  EXPECT_EQ(t.localPath, ProgramDirectory() + "/kelvane.exe");
+  EXPECT_EQ(t.localPath, ProgramDirectory() + "/kelvane.exe.new") << "beside the client until it is verified";
   EXPECT_EQ(t.threadCount, 3);
   EXPECT_EQ(t.connectTimeout, 5000);
   EXPECT_EQ(t.sendTimeout, 5001);

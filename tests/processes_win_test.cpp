@@ -9,8 +9,9 @@ namespace {
 class ProcessesTest : public ::testing::Test {
  protected:
   // A running stand-in client under that file name, in a directory of its own.
-  Process Start(const Text& fileName) {
+  Process Start(const Text& fileName, Text* where = nullptr) {
     const Text path = UniqueTestDirectory("p") + "\\" + fileName;
+    if (where) *where = path;
     EXPECT_TRUE(CopyStandIn(path));
     Process p = Spawn(path);
     EXPECT_TRUE(p.Running()) << path;
@@ -64,6 +65,16 @@ TEST_F(ProcessesTest, KillsOnlyTheFirstMatch) {
   EXPECT_EQ(FindProcessId(name_), spared.id);
   EXPECT_FALSE(KillProcessByName("x" + name_, true));
   EXPECT_TRUE(spared.Running());
+}
+
+TEST_F(ProcessesTest, StopsOnlyTheProgramAtThatPath) {
+  Text path;
+  Process elsewhere = Start(name_);  // first in the snapshot, most likely
+  Process here = Start(name_, &path);
+  EXPECT_FALSE(KillProcessAt(path + ".x", 5000)) << "no program runs from there";
+  EXPECT_TRUE(KillProcessAt(Upper(path), 5000)) << "ASCII case ignored";
+  EXPECT_EQ(WaitForSingleObject(here.handle.get(), 5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(elsewhere.Running()) << "the same name elsewhere runs on";
 }
 
 TEST_F(ProcessesTest, StartsAProgramAndWaitsForItToBeReady) {

@@ -16,7 +16,7 @@
 namespace {
 
 // tools/devserver.py on the deployment's port, serving clientFile (a Unix
-// path) as "/download/kelvane.exe".
+// path) as "/download/kelvane.exe" and signing it with the tests' key.
 class Deployment {
  public:
   ~Deployment() {
@@ -29,7 +29,7 @@ class Deployment {
     // Wine starts a Unix program given by its absolute path. The lifetime
     // bounds a server whose test died.
     Text command = "/usr/bin/python3 " KELVANE_DEVSERVER " --port " + Decimal(port) +
-                   " --lifetime 120 --client-file " + clientFile;
+                   " --lifetime 120 --client-file " + clientFile + " --signing-key " TEST_RELEASE_KEY;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -112,10 +112,16 @@ TEST(UpdateFlow, AnExpiredClientIsReplacedByTheServedOneAndStarted) {
   ASSERT_NE(updater, nullptr);
   DWORD updaterId = 0;
   GetWindowThreadProcessId(updater, &updaterId);
-  UniqueKernelHandle updaterProcess(OpenProcess(SYNCHRONIZE, FALSE, updaterId));
+  UniqueKernelHandle updaterProcess(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, updaterId));
+  // An updater that did not end would confuse every later test that looks
+  // for its window.
+  struct EndUpdater {
+    HANDLE process;
+    ~EndUpdater() { TerminateProcess(process, 1); }
+  } endUpdater{updaterProcess.get()};
   EXPECT_TRUE(client.WaitForExit(5000)) << "the running client is terminated";
-  EXPECT_TRUE(WaitUntil([&] { return !FileExists(client.FileInDirectory("kelvane.exe")); }, 3000))
-      << "and its file deleted";
+  EXPECT_TRUE(ReadWholeFile(client.FileInDirectory("kelvane.exe")) == ReadWholeFile(driver::BuiltClientPath()))
+      << "its file stays until the new one is complete and verified";
   EXPECT_EQ(UpdaterText(updater, "编辑框_更新内容"), "官方最新版本：1.4\r\n更新内容：甲\r\n乙\r\n丙\r\n丁</p><p>戊");
   EXPECT_EQ(UpdaterText(updater, "编辑框_下载地址"), deployment.Url("/download/kelvane.exe"));
   CreateDirectoryA(WindowsPath(KELVANE_SCREENSHOT_DIR).c_str(), nullptr);

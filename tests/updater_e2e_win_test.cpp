@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "http_request.h"
 #include "processes_win.h"
+#include "release_verify_win.h"
 #include "updater_support_win.h"
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 const char kStartText[] = "  获取更新信息………………";
 const char kDone[] = "已经下载完成-马上执行";
 const char kFailed[] = "下载失败，请点击“接  收”重试";
+const char kRefused[] = "更新文件校验失败，已保留原版本";
 
 // The updater's window as another process sees it.
 class UpdaterWindow {
@@ -98,7 +101,7 @@ class UpdaterEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = UniqueTestDirectory("app");
-    ASSERT_TRUE(CopyFileA(WindowsPath(TARNIX_E2E_EXE).c_str(), (app_ + "\\tarnix.exe").c_str(), FALSE));
+    ASSERT_TRUE(UseUpdater(TARNIX_E2E_EXE));
     CreateDirectoryA((ServerRoot() + "\\new").c_str(), nullptr);
     // What an earlier case in this process left on the server.
     for (const char* file : {"requests.log", "version.html", "version.html.opts", "new\\kelvane.exe.opts"}) {
@@ -118,11 +121,34 @@ class UpdaterEndToEnd : public ::testing::Test {
     }
   }
 
-  // The version page, in UTF-8 as the server keeps it.
-  static void WritePage(const Text& version, const Text& address, const Text& notes) {
-    const Text page = "<html><body><p>版本【" + version + "】</p>\r\n<p>下载地址【" + address +
-                      "】</p>\r\n<p>更新内容【" + notes + "】</p></body></html>";
-    ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\version.html", GbkToUtf8(page)));
+  // The updater in the program directory: as built for a deployment that
+  // signs (TARNIX_E2E_EXE) or one that does not.
+  bool UseUpdater(const char* built) const {
+    return CopyFileA(WindowsPath(built).c_str(), (app_ + "\\tarnix.exe").c_str(), FALSE) != 0;
+  }
+
+  // The version page, in UTF-8 as the server keeps it; with a signature
+  // when one is given.
+  static void WritePage(const Text& version, const Text& address, const Text& notes,
+                        const Text& signature = Text()) {
+    Text page = "<html><body><p>版本【" + version + "】</p>\r\n<p>下载地址【" + address +
+                "】</p>\r\n<p>更新内容【" + notes + "】</p>";
+    if (!signature.empty()) page += "\r\n<p>签名【" + signature + "】</p>";
+    ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\version.html", GbkToUtf8(page + "</body></html>")));
+  }
+
+  // The 签名 value of the served new client as that version, by the tests'
+  // release key or, with "other", by a key the updater does not know.
+  static Text Signature(const Text& version, const char* key = "test") {
+    const Text value = TextOf(HttpRequest(ServerUrl("/_sign?file=new/kelvane.exe&version=" + version +
+                                                    "&key=" + key)));
+    EXPECT_EQ(value.size(), 88u) << value;
+    return value;
+  }
+
+  // The page of a release the deployment signed.
+  static void WriteSignedPage(const Text& version, const Text& address, const Text& notes) {
+    WritePage(version, address, notes, Signature(version));
   }
 
   // The new client: the stand-in with bytes appended, which Windows ignores.
@@ -189,12 +215,13 @@ TEST_F(UpdaterEndToEnd, ReplacesTheRunningClientShowingProgressAndHandsOver) {
   // The updater stops the first process of that name, wherever it runs from.
   ASSERT_EQ(FindProcessId("kelvane.exe"), 0u) << "a client left running elsewhere would be stopped instead";
   ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  const Text oldBytes = ReadWholeFile(app_ + "\\kelvane.exe");
   Process oldClient = Spawn(app_ + "\\kelvane.exe", app_);
   ASSERT_TRUE(WaitUntil([&] { return StartLog().size() == 1; }, 5000));
   // Three parts of 4,000 bytes every 100 ms: about five seconds.
   const Text served = ServeNewClient(600000);
   const Text address = ServerUrl("/new/kelvane.exe?step=4000&every=100");
-  WritePage("1.4", address, "a</p><p>b</p><p>c</p><p>d</p><p>e");
+  WriteSignedPage("1.4", address, "a</p><p>b</p><p>c</p><p>d</p><p>e");
   StartUpdater();
 
   const UpdaterWindow w = WaitForUpdaterWindow();
@@ -232,6 +259,8 @@ TEST_F(UpdaterEndToEnd, ReplacesTheRunningClientShowingProgressAndHandsOver) {
   EXPECT_FALSE(w.Enabled("超级按钮_接收"));
   EXPECT_FALSE(w.Enabled("超级按钮_取消"));
   EXPECT_EQ(WaitForSingleObject(oldClient.handle.get(), 5000), WAIT_OBJECT_0) << "the old client is stopped";
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldBytes)
+      << "its file stays until the new one is complete and verified";
 
   const std::vector<Sample> samples = WatchUntilTheEnd(w, 30000);
   ASSERT_TRUE(UpdaterEnds(5000));
@@ -323,14 +352,14 @@ TEST_F(UpdaterEndToEnd, UnreachablePageLeavesTheWindowWaitingAndTheOldClientInPl
 
   PostMessageA(w.hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(UpdaterEnds(3000));
-  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the old client is back under its name";
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the old client is where it was";
   EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
 }
 
 TEST_F(UpdaterEndToEnd, AnFtpAddressIsDownloadedAndHandedOver) {
   const Text served = ServeNewClient(400000);
   ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
-  WritePage("1.4", FtpUrl("/new/kelvane.exe"), "x");
+  WriteSignedPage("1.4", FtpUrl("/new/kelvane.exe"), "x");
   StartUpdater();
   ASSERT_TRUE(UpdaterEnds(15000));
   EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
@@ -347,7 +376,7 @@ TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
   const Text served = ServeNewClient(600000);
   ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
   SetFault("new\\kelvane.exe", "drop=300000");
-  WritePage("1.4", ServerUrl("/new/kelvane.exe"), "x");
+  WriteSignedPage("1.4", ServerUrl("/new/kelvane.exe"), "x");
   StartUpdater();
 
   const UpdaterWindow w = WaitForUpdaterWindow();
@@ -355,7 +384,7 @@ TEST_F(UpdaterEndToEnd, ADroppedTransferStartsNothingAndRetrySucceeds) {
   ASSERT_TRUE(WaitUntil([&] { return w.ControlText("标签") == kFailed; }, 15000));
   EXPECT_TRUE(w.Enabled("超级按钮_接收"));
   EXPECT_TRUE(w.Enabled("超级按钮_取消"));
-  EXPECT_FALSE(FileExists(app_ + "\\kelvane.exe.part")) << "nothing partial is left";
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "tarnix.exe"})) << "nothing partial is left";
   EXPECT_TRUE(StartLog().empty()) << "nothing is started";
   EXPECT_TRUE(updater_.Running());
   RECT client{};
@@ -383,7 +412,7 @@ TEST_F(UpdaterEndToEnd, ClosingDuringTheDownloadEndsTheUpdaterWithinASecond) {
   ServeNewClient(600000);
   ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
   const Text oldClient = ReadWholeFile(app_ + "\\kelvane.exe");
-  WritePage("1.4", ServerUrl("/new/kelvane.exe?step=2000&every=100"), "x");  // some ten seconds
+  WriteSignedPage("1.4", ServerUrl("/new/kelvane.exe?step=2000&every=100"), "x");  // some ten seconds
   StartUpdater();
   const UpdaterWindow w = WaitForUpdaterWindow();
   ASSERT_NE(w.hwnd(), nullptr);
@@ -395,9 +424,213 @@ TEST_F(UpdaterEndToEnd, ClosingDuringTheDownloadEndsTheUpdaterWithinASecond) {
   const ULONGLONG took = GetTickCount64() - start;
   EXPECT_LT(took, 1500u);
   std::printf("the updater ended %llu ms after the window was closed\n", took);
-  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the user gave up: the old client is back";
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the user gave up: the old client stays";
   EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "tarnix.exe"}));
   EXPECT_TRUE(StartLog().empty());
+}
+
+// The check itself, in this process: Windows' CNG against signatures the
+// server made with OpenSSL.
+TEST_F(UpdaterEndToEnd, AReleaseIsVerifiedByKeyDigestAndVersion) {
+  ServeNewClient(100000);
+  const Text file = ServerRoot() + "\\new\\kelvane.exe";
+  auto claim = [](const Text& version, const Text& signature) {
+    return ReadReleaseClaim("版本【" + version + "】签名【" + signature + "】");
+  };
+  const Text key = TEST_RELEASE_PUBLIC_KEY;
+  const Text good = Signature("1.4");
+  Text flipped = good;
+  flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
+  struct Case {
+    const char* name;
+    std::optional<ReleaseClaim> claim;
+    Text key;
+    bool verified;
+  } cases[] = {
+      {"signed", claim("1.4", good), key, true},
+      {"the same version signed", claim("1.3", Signature("1.3")), key, true},
+      {"another version than signed", claim("1.5", good), key, false},
+      {"a changed signature", claim("1.4", flipped), key, false},
+      {"another key", claim("1.4", Signature("1.4", "other")), key, false},
+      {"a signed downgrade", claim("1.2", Signature("1.2")), key, false},
+      {"a signed version that has no order", claim("1.4b", Signature("1.4b")), key, false},
+      {"no signature", std::nullopt, key, false},
+      {"a malformed key", claim("1.4", good), key.substr(2), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReleaseVerified(file, c.claim, c.key), c.verified) << c.name;
+
+  // The file's digest counts: one byte changed after signing.
+  Text bytes = ReadWholeFile(file);
+  bytes[bytes.size() / 2] ^= 1;
+  ASSERT_TRUE(WriteWholeFile(file, bytes));
+  EXPECT_FALSE(ReleaseVerified(file, claim("1.4", good), key));
+  EXPECT_FALSE(ReleaseVerified(file + ".missing", claim("1.4", good), key));
+}
+
+TEST_F(UpdaterEndToEnd, AFileThePageDoesNotSignIsRefusedAndTheOldClientKept) {
+  struct Case {
+    const char* name;
+    bool ftp;
+    Text version;
+    const char* key;  // who signs; null: the page carries no signature
+    bool tamper;      // the served file changes after it was signed
+  } cases[] = {
+      {"a tampered file", false, "1.4", "test", true},
+      {"an unsigned page", false, "1.4", nullptr, false},
+      {"a signature by another key", false, "1.4", "other", false},
+      {"a signed downgrade", false, "1.2", "test", false},
+      {"a tampered file over FTP", true, "1.4", "test", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+    const Text oldClient = ReadWholeFile(app_ + "\\kelvane.exe");
+    Text served = ServeNewClient(300000);
+    const Text signature = c.key ? Signature(c.version, c.key) : Text();
+    if (c.tamper) {
+      served[served.size() - 1] ^= 1;
+      ASSERT_TRUE(WriteWholeFile(ServerRoot() + "\\new\\kelvane.exe", served));
+    }
+    WritePage(c.version, c.ftp ? FtpUrl("/new/kelvane.exe") : ServerUrl("/new/kelvane.exe"), "x", signature);
+    StartUpdater();
+
+    const UpdaterWindow w = WaitForUpdaterWindow();
+    ASSERT_NE(w.hwnd(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return w.ControlText("标签") == kRefused; }, 15000)) << w.ControlText("标签");
+    EXPECT_TRUE(w.Enabled("超级按钮_接收")) << "another try is offered";
+    EXPECT_TRUE(w.Enabled("超级按钮_取消"));
+    EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the old client, byte for byte";
+    EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "tarnix.exe"})) << "the refused file is gone";
+    Sleep(1500);  // a start would have happened by now
+    EXPECT_TRUE(StartLog().empty()) << "nothing is started";
+    EXPECT_EQ(w.ControlText("标签"), kRefused) << "the progress display does not take the line back";
+    PostMessageA(w.hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(UpdaterEnds(3000));
+  }
+}
+
+TEST_F(UpdaterEndToEnd, WithoutAKeyAnUnsignedReleaseLands) {
+  ASSERT_TRUE(UseUpdater(TARNIX_E2E_UNSIGNED_EXE));
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  const Text served = ServeNewClient(300000);
+  WritePage("1.2", ServerUrl("/new/kelvane.exe"), "x", "not a signature");  // nothing is checked
+  StartUpdater();
+  ASSERT_TRUE(UpdaterEnds(15000));
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
+  EXPECT_EQ(StartLog().size(), 1u);
+}
+
+// Killed at any moment of the download, as a crash or a power cut would end
+// it, the updater leaves the old client in place; the next run cleans up
+// and updates.
+TEST_F(UpdaterEndToEnd, AnUpdaterKilledMidDownloadLeavesTheOldClient) {
+  for (const char* built : {TARNIX_E2E_EXE, TARNIX_E2E_UNSIGNED_EXE}) {
+    SCOPED_TRACE(built);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(UseUpdater(built));
+    ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+    const Text oldClient = ReadWholeFile(app_ + "\\kelvane.exe");
+    Process running = Spawn(app_ + "\\kelvane.exe", app_);
+    const Text served = ServeNewClient(600000);
+    // Three parts of 4,000 bytes every 100 ms: about five seconds.
+    WriteSignedPage("1.4", ServerUrl("/new/kelvane.exe?step=4000&every=100"), "x");
+
+    struct Moment {
+      const char* name;
+      int bar;  // killed once the progress bar shows this much; -1: as soon as the window is up
+    } moments[] = {{"at the start", -1}, {"early", 1}, {"half way", 40}, {"late", 70}};
+    for (const Moment& m : moments) {
+      SCOPED_TRACE(m.name);
+      StartUpdater();
+      const UpdaterWindow w = WaitForUpdaterWindow(m.bar >= 0);
+      ASSERT_NE(w.hwnd(), nullptr);
+      if (m.bar >= 0) {
+        ASSERT_TRUE(WaitUntil([&] { return w.Bar() >= m.bar; }, 15000));
+        EXPECT_TRUE(FileExists(app_ + "\\kelvane.exe.new.part")) << "killed in the middle of the transfer";
+      }
+      ASSERT_TRUE(TerminateProcess(updater_.handle.get(), 1));
+      ASSERT_TRUE(UpdaterEnds(5000));
+      EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == oldClient) << "the old client, byte for byte";
+    }
+    EXPECT_FALSE(running.Running()) << "the first run stopped the client";
+    EXPECT_EQ(StartLog().size(), 1u) << "no run got as far as starting one";
+
+    // The next run, with the server at full speed, completes the update.
+    WriteSignedPage("1.4", ServerUrl("/new/kelvane.exe"), "x");
+    StartUpdater();
+    ASSERT_TRUE(UpdaterEnds(15000));
+    EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
+    EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}))
+        << "the two programs, and the stand-in's record of its starts";
+    EXPECT_EQ(StartLog().size(), 2u);
+  }
+}
+
+// What a run killed at other moments leaves, as the next run finds it.
+TEST_F(UpdaterEndToEnd, TheNextRunPutsBackOrRemovesWhatAKilledRunLeft) {
+  const Text oldClient = "old client", newClient = "new client";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Text>> left;
+    Text client;  // kelvane.exe afterwards
+  } cases[] = {
+      // Killed between moving a held client aside and moving the new one in.
+      {"the old aside, the new not yet in",
+       {{"kelvane.exe.old", oldClient}, {"kelvane.exe.new", newClient}}, oldClient},
+      // Killed after the new one was in, before the old was removed.
+      {"the new in, the old aside", {{"kelvane.exe", newClient}, {"kelvane.exe.old", oldClient}}, newClient},
+      // Killed after the download, before the check.
+      {"a whole download not yet checked", {{"kelvane.exe", oldClient}, {"kelvane.exe.new", newClient}}, oldClient},
+      {"a part file", {{"kelvane.exe", oldClient}, {"kelvane.exe.new.part", "new"}}, oldClient},
+  };
+  SetFault("version.html", "status=404");  // no download this time
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SetFault("version.html", "status=404");
+    for (const auto& [name, bytes] : c.left) ASSERT_TRUE(WriteWholeFile(app_ + "\\" + name, bytes));
+    StartUpdater();
+    const UpdaterWindow w = WaitForUpdaterWindow();
+    ASSERT_NE(w.hwnd(), nullptr);
+    EXPECT_EQ(ReadWholeFile(app_ + "\\kelvane.exe"), c.client);
+    EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "tarnix.exe"}));
+    PostMessageA(w.hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(UpdaterEnds(3000));
+  }
+}
+
+// A client file that cannot be replaced in place (mapped as a program that
+// the updater cannot stop: here, by this test process) is moved aside and
+// the new one in right after; the old one goes at the next start.
+TEST_F(UpdaterEndToEnd, AClientFileStillHeldIsReplacedAllTheSame) {
+  ASSERT_TRUE(CopyStandIn(app_ + "\\kelvane.exe"));
+  HMODULE held = LoadLibraryExA((app_ + "\\kelvane.exe").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(held, nullptr);
+  const Text probe = app_ + "\\kelvane.exe";
+  EXPECT_FALSE(DeleteFileA(probe.c_str())) << "a mapped program cannot be deleted";
+  const Text served = ServeNewClient(300000);
+  WriteSignedPage("1.4", ServerUrl("/new/kelvane.exe"), "x");
+  StartUpdater();
+  const bool ended = UpdaterEnds(15000);
+  FreeLibrary(held);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ReadWholeFile(app_ + "\\kelvane.exe") == served);
+  EXPECT_EQ(StartLog().size(), 1u);
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "kelvane.exe.old", "started.log", "tarnix.exe"}))
+      << "the old one, still held, stays aside";
+
+  SetFault("version.html", "status=404");
+  StartUpdater();
+  const UpdaterWindow w = WaitForUpdaterWindow();
+  ASSERT_NE(w.hwnd(), nullptr);
+  EXPECT_EQ(FilesIn(app_), (std::vector<Text>{"kelvane.exe", "started.log", "tarnix.exe"}));
+  PostMessageA(w.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(UpdaterEnds(3000));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // and the download facility's decisions.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "download_plan.h"
 #include "progress.h"
+#include "signed_release.h"
 #include "update_page.h"
 
 namespace {
@@ -315,6 +318,123 @@ TEST(ReadPacer, AsksForATenthOfASecondOfTheStream) {
   EXPECT_EQ(trickle.Next(100), 1u << 20) << "it follows a stream that speeds up";
   for (int i = 0; i < 30; ++i) trickle.Took(1000, 1000000);
   EXPECT_EQ(trickle.Next(100), 100u) << "and one that slows down";
+}
+
+TEST(DecodeBase64, StandardAlphabetWithPaddingOnly) {
+  struct Case {
+    const char* text;
+    std::optional<Text> bytes;
+  } cases[] = {
+      {"TWFu", Text("Man")},
+      {"TWE=", Text("Ma")},
+      {"TQ==", Text("M")},
+      {"+/+/", Text("\xFB\xFF\xBF")},
+      {"", std::nullopt},
+      {"TQ=", std::nullopt},     // not whole groups
+      {"TQ", std::nullopt},      // padding left out
+      {"TR==", std::nullopt},    // unused bits set: a second text for the same bytes
+      {"TWF=", std::nullopt},
+      {"T===", std::nullopt},
+      {"TW=u", std::nullopt},    // padding inside
+      {"-_-_", std::nullopt},    // the URL alphabet
+      {"TWFu\n", std::nullopt},
+      {"TW Fu", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Bytes> got = DecodeBase64(c.text);
+    ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(Text(got->begin(), got->end()), *c.bytes) << c.text;
+    }
+  }
+}
+
+TEST(ParsePublicKeyHex, SixtyFourBytesFromHexDigits) {
+  const Text x(64, 'a'), y = "0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef";
+  const std::optional<Bytes> key = ParsePublicKeyHex(x + y);
+  ASSERT_TRUE(key);
+  ASSERT_EQ(key->size(), 64u);
+  EXPECT_EQ(LowerHex(*key), x + Lower(y));
+  // Wrong lengths (the uncompressed form with its 04 prefix too), a non-hex digit.
+  for (const Text& bad : {Text(), x, x + y + "0", x + y.substr(1) + "g", "04" + x + y}) {
+    EXPECT_FALSE(ParsePublicKeyHex(bad)) << bad;
+  }
+}
+
+TEST(SignedMessage, NameVersionAndDigestOnThreeLines) {
+  EXPECT_EQ(SignedMessage("1.4", "00ff"), "kelvane.exe\n1.4\n00ff");
+  EXPECT_EQ(LowerHex(Bytes{0x00, 0x9A, 0xFF}), "009aff");
+}
+
+TEST(CompareVersions, DottedNumbersInOrder) {
+  struct Case {
+    const char *a, *b;
+    std::optional<int> order;
+  } cases[] = {
+      {"1.3", "1.3", 0},
+      {"1.4", "1.3", 1},
+      {"1.2", "1.3", -1},
+      {"1.10", "1.9", 1},     // numbers, not text
+      {"1.3.0", "1.3", 0},    // a missing number counts as 0
+      {"1.3.1", "1.3", 1},
+      {"1", "1.3", -1},
+      {"2", "1.3", 1},
+      {"01.03", "1.3", 0},
+      {"0.0", "0", 0},
+      {"123456789012345678901234567890", "1.3", 1},  // must not overflow
+      {"1.3", "1.123456789012345678901234567890", -1},
+      {"", "1.3", std::nullopt},
+      {"1..3", "1.3", std::nullopt},
+      {"1.3.", "1.3", std::nullopt},
+      {".3", "1.3", std::nullopt},
+      {" 1.4", "1.3", std::nullopt},
+      {"1.4 ", "1.3", std::nullopt},
+      {"1.4beta", "1.3", std::nullopt},
+      {"-1", "1.3", std::nullopt},
+      {"+2", "1.3", std::nullopt},
+      {"1.3", "v1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << c.a << " : " << c.b;
+    if (c.order) {
+      EXPECT_EQ(CompareVersions(c.b, c.a), -*c.order) << c.b << " : " << c.a;
+    }
+  }
+}
+
+TEST(NotADowngrade, TheBuiltVersionOrNewer) {
+  EXPECT_EQ(Text(kProgramsVersion), "1.3");
+  for (const char* v : {"1.3", "1.3.0", "1.4", "2", "1.10"}) EXPECT_TRUE(NotADowngrade(v)) << v;
+  for (const char* v : {"1.2", "1.2.9", "0.9", "1", "", "新版", "1.4a"}) EXPECT_FALSE(NotADowngrade(v)) << v;
+}
+
+TEST(ReadReleaseClaim, VersionAndSignatureOfThePage) {
+  const Text sig64 = Text(84, 'A') + "MA==";  // 64 bytes, the last one 0x30
+  struct Case {
+    const char* name;
+    Text page;
+    std::optional<Text> version;
+  } cases[] = {
+      {"both", "<p>版本【1.4】</p><p>签名【" + sig64 + "】</p>", Text("1.4")},
+      {"any order", "签名【" + sig64 + "】x版本【1.4】", Text("1.4")},
+      {"the version as UTF-8", "版本【1.4测试】签名【" + sig64 + "】", Text(u8"1.4测试")},
+      {"no version: an empty one", "签名【" + sig64 + "】", Text()},
+      {"the first signature", "签名【" + sig64 + "】签名【x】版本【1.4】", Text("1.4")},
+      {"no signature", "版本【1.4】", std::nullopt},
+      {"an empty one", "版本【1.4】签名【】", std::nullopt},
+      {"63 bytes", "版本【1.4】签名【" + Text(84, 'A') + "】", std::nullopt},
+      {"65 bytes", "版本【1.4】签名【" + Text(84, 'A') + "AAA=】", std::nullopt},
+      {"not base64", "版本【1.4】签名【" + Text(86, 'A') + "!=】", std::nullopt},
+      {"spaces around", "版本【1.4】签名【 " + sig64 + " 】", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ReleaseClaim> claim = ReadReleaseClaim(c.page);
+    ASSERT_EQ(claim.has_value(), c.version.has_value()) << c.name;
+    if (!claim) continue;
+    EXPECT_EQ(claim->version, *c.version) << c.name;
+    ASSERT_EQ(claim->signature.size(), 64u) << c.name;
+    EXPECT_EQ(claim->signature[63], 0x30) << c.name;
+  }
 }
 
 }  // namespace

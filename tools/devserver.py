@@ -2,7 +2,8 @@
 """A local development deployment of the web side the programs talk to.
 
 Serves on 127.0.0.1 only:
-  /version.html          the version page (UTF-8) with 版本【】, 下载地址【】, 更新内容【】
+  /version.html          the version page (UTF-8) with 版本【】, 下载地址【】, 更新内容【】,
+                         and with --signing-key PEM the client file's 签名【】 for that version
   /shuju.txt             the template catalogue (GBK, CR LF)
   /preview/<n>.html      a preview page per template
   /aosbegin.php          the rendering service: draws the four lines on a placard GIF
@@ -37,6 +38,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from updater_test_server import sign
+
 try:
     from PIL import Image, ImageDraw, ImageFont
 except ImportError:  # the placard then is a plain one-colour GIF
@@ -65,12 +68,13 @@ DEFAULTS = {
 
 
 class State:
-    def __init__(self, client_file):
+    def __init__(self, client_file, signing_key=None):
         self.lock = threading.Lock()
         self.settings = dict(DEFAULTS)
         self.requests = []
         self.pictures = {}
         self.client_file = client_file
+        self.signing_key = signing_key
 
     def get(self, key):
         with self.lock:
@@ -229,6 +233,11 @@ class Handler(BaseHTTPRequestHandler):
         if s.get("markers") == "on":
             marked = "<p>版本【%s】</p><p>下载地址【%s/download/kelvane.exe】</p><p>更新内容【%s】</p>" % (
                 s.get("version"), self.base(), s.get("notes"))
+            if s.signing_key and s.client_file and os.path.isfile(s.client_file):
+                with open(s.client_file, "rb") as f:
+                    digest = hashlib.sha256(f.read()).hexdigest()
+                message = "kelvane.exe\n%s\n%s" % (s.get("version"), digest)
+                marked += "<p>签名【%s】</p>" % sign(s.signing_key, message.encode("utf-8"))
             if s.get("second_version"):
                 marked += "<p>旧版本【%s】</p>" % s.get("second_version")
         else:
@@ -313,6 +322,7 @@ def main():
     ap.add_argument("--port", type=int, default=0, help="0 picks a free port")
     ap.add_argument("--port-file", help="write the chosen port here once listening")
     ap.add_argument("--client-file", help="file served as /download/kelvane.exe")
+    ap.add_argument("--signing-key", help="ECDSA P-256 private key (PEM) that signs the client file")
     ap.add_argument("--version", default=DEFAULTS["version"])
     ap.add_argument("--lifetime", type=float, default=0,
                     help="stop after this many seconds (a bound for tests), 0 for never")
@@ -320,7 +330,7 @@ def main():
     DEFAULTS["version"] = args.version
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.state = State(args.client_file)
+    server.state = State(args.client_file, args.signing_key)
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"

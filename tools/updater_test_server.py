@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Loopback HTTP and FTP server for the updater's tests and benchmark.
 
-    updater_test_server.py [--port N] [--ftp-port N] [--root DIR] [-- COMMAND ARGS...]
+    updater_test_server.py [--port N] [--ftp-port N] [--root DIR] [--signing-key PEM]
+                           [-- COMMAND ARGS...]
 
 Serves the files under DIR on 127.0.0.1, over HTTP and over FTP (pyftpdlib;
 the user "tester" with the password "pass-of-tester", and anonymous; passive
@@ -26,10 +27,17 @@ switch a fault on and off while the updater runs):
 
 Over FTP only drop=OFFSET applies: the data connection breaks there.
 
-Every request is appended to DIR/requests.log as "METHOD PATH RANGE"; every
+With --signing-key (an ECDSA P-256 private key), "/_sign?file=F&version=V"
+answers the 签名 value of the served file F as version V: the base64 of r‖s
+over "kelvane.exe" LF V LF the SHA-256 hex of F; "&key=other" signs with a
+second key made at start instead. The openssl program does the signing.
+
+Every other request is appended to DIR/requests.log as "METHOD PATH RANGE"; every
 FTP command as "FTP COMMAND ARGUMENT" (passwords included).
 """
 import argparse
+import base64
+import hashlib
 import http.server
 import os
 import re
@@ -62,6 +70,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self, head):
         self.server.last_request = time.monotonic()
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/_sign":
+            return self.sign(dict(urllib.parse.parse_qsl(url.query)))
         self.server.record(f"{self.command} {self.path} {self.headers.get('Range', '-')}")
         path = os.path.join(self.server.root, urllib.parse.unquote(url.path).lstrip("/"))
         opts = dict(urllib.parse.parse_qsl(url.query))
@@ -144,6 +154,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\1\0\0\0\0\0\0\0")
 
+    def sign(self, query):
+        key = self.server.keys.get(query.get("key", "test"))
+        try:
+            with open(os.path.join(self.server.root, query["file"]), "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            value = sign(key, f"kelvane.exe\n{query['version']}\n{digest}".encode()).encode()
+        except (KeyError, OSError, TypeError, subprocess.CalledProcessError):
+            return self.short(400)
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(value)))
+        self.end_headers()
+        self.wfile.write(value)
+
     def short(self, status, size=None):
         body = f"{status}\n".encode()
         self.send_response(status)
@@ -166,6 +189,36 @@ class Server(http.server.ThreadingHTTPServer):
     def record(self, line):
         with self.lock, open(os.path.join(self.root, "requests.log"), "a", encoding="utf-8") as f:
             f.write(line + "\n")
+
+
+def der_integers(der):
+    """The two integers of a DER sequence (an ECDSA signature)."""
+    def length(at):
+        n = der[at]
+        if n < 0x80:
+            return n, at + 1
+        count = n & 0x7F
+        return int.from_bytes(der[at + 1:at + 1 + count], "big"), at + 1 + count
+    _, at = length(1)  # after the SEQUENCE tag
+    numbers = []
+    for _ in range(2):
+        n, at = length(at + 1)  # after the INTEGER tag
+        numbers.append(int.from_bytes(der[at:at + n], "big"))
+        at += n
+    return numbers
+
+
+def sign(key, message):
+    """Base64 of r‖s, ECDSA P-256 with SHA-256, by the key file."""
+    der = subprocess.run(["openssl", "dgst", "-sha256", "-sign", key], input=message,
+                         capture_output=True, check=True).stdout
+    r, s = der_integers(der)
+    return base64.b64encode(r.to_bytes(32, "big") + s.to_bytes(32, "big")).decode()
+
+
+def make_key(path):
+    subprocess.run(["openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256",
+                    "-out", path], capture_output=True, check=True)
 
 
 FTP_USER = "tester"
@@ -260,11 +313,18 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--ftp-port", type=int, default=0)
     parser.add_argument("--root")
+    parser.add_argument("--signing-key")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     root = args.root or tempfile.mkdtemp(prefix="updater-www-")
     server = Server(args.port, os.path.abspath(root))
+    keys_dir = tempfile.mkdtemp(prefix="updater-keys-")
+    server.keys = {}
+    if args.signing_key:
+        server.keys["test"] = args.signing_key
+        server.keys["other"] = os.path.join(keys_dir, "other.pem")
+        make_key(server.keys["other"])
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
     def watchdog():
@@ -288,6 +348,7 @@ def main():
     finally:
         server.shutdown()
         server.server_close()
+        shutil.rmtree(keys_dir, ignore_errors=True)
         if not args.root:
             shutil.rmtree(root, ignore_errors=True)
 

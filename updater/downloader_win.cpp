@@ -116,6 +116,7 @@ class Transfer {
       ok = ReadBody(first.request.get(), 0, plan.total);
     }
     ok = ok && !s_.stop && (plan.total < 0 || s_.bytesDone == plan.total);
+    ok = ok && FlushFileBuffers(file_.get());  // on the disk before its name says it is whole
     file_.reset();
     return ok && part.MoveTo(task_.localPath) ? kDownloadComplete : kDownloadFailed;
   }
@@ -159,6 +160,7 @@ class Transfer {
     // a file broken off in the middle ends its stream just as a whole one.
     remote.reset();
     ok = ok && LastFtpReply().rfind("226", 0) == 0;
+    ok = ok && FlushFileBuffers(file_.get());
     file_.reset();
     return ok && part.MoveTo(task_.localPath) ? kDownloadComplete : kDownloadFailed;
   }

@@ -4,5 +4,5 @@
 #include "updater_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  return RunUpdater(instance, show, TARNIX_VERSION_PAGE_URL);
+  return RunUpdater(instance, show, TARNIX_VERSION_PAGE_URL, TARNIX_UPDATE_PUBLIC_KEY);
 }

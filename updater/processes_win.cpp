@@ -46,7 +46,7 @@ Text ImagePath(HANDLE process) {
 
 }  // namespace
 
-bool KillProcessAt(const Text& path) {
+bool KillProcessAt(const Text& path, DWORD waitMs) {
   const Text wanted = Lower(FullPath(path));
   const Text name = Lower(wanted.substr(wanted.find_last_of('\\') + 1));
   UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -56,9 +56,12 @@ bool KillProcessAt(const Text& path) {
   for (BOOL more = Process32First(snapshot.get(), &entry); more;
        more = Process32Next(snapshot.get(), &entry)) {
     if (Lower(entry.szExeFile) != name) continue;
-    UniqueKernelHandle process(
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
-    if (process && Lower(ImagePath(process.get())) == wanted) return TerminateProcess(process.get(), 0);
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                                           FALSE, entry.th32ProcessID));
+    if (!process || Lower(ImagePath(process.get())) != wanted) continue;
+    if (!TerminateProcess(process.get(), 0)) return false;
+    WaitForSingleObject(process.get(), waitMs);
+    return true;
   }
   return false;
 }

@@ -19,8 +19,9 @@ bool KillProcessByName(Text name, bool useName = false, bool exactCase = false);
 
 // Terminates, with exit code 0, the first running program whose file is
 // path (ASCII case ignored); programs of the same name elsewhere are left
-// alone. True when the termination call succeeded; it does not wait.
-bool KillProcessAt(const Text& path);
+// alone. True when the termination call succeeded; then it waits at most
+// waitMs for the program to end (and so to let go of its file).
+bool KillProcessAt(const Text& path, DWORD waitMs = 0);
 
 // Starts commandLine as a new process with its window shown normally and
 // waits at most idleWait milliseconds for it to be ready for input.

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "download_task.h"
 #include "downloader.h"
+#include "signed_release.h"
 #include "text.h"
 #include "window_builder_win.h"
 
@@ -18,6 +20,8 @@ struct UpdaterState {
   DownloadTask task;
   double totalSize = 0;  // bytes, 0 until the facility reports the size
   Text versionPage;      // address of the version page
+  Text publicKey;        // 128 hex digits of the release key; empty: releases are not signed
+  std::optional<ReleaseClaim> claim;  // what the version page signs
   std::atomic<HWND> window{nullptr};  // where the facility's events are posted
 };
 
@@ -31,13 +35,17 @@ constexpr UINT kTotalSizeMessage = WM_APP + 1;     // wp, lp: high and low 32 bi
 constexpr UINT kDownloadEndedMessage = WM_APP + 2;  // wp: DownloadResult
 
 // Start sequence, message loop and exit routine; the result is the exit code.
-int RunUpdater(HINSTANCE instance, int show, const char* versionPage);
+// publicKey: the release key as 128 hex digits, or empty.
+int RunUpdater(HINSTANCE instance, int show, const char* versionPage, const char* publicKey);
 
 // Handlers (window thread unless said otherwise).
 void OnWindowCreated(HWND window);
+// What a run that was killed left: the new file half or wholly downloaded
+// is removed, an old client set aside comes back unless a new one is in place.
+void CleanUpEarlierRun();
+// Ends the client started from the program directory and waits for it a
+// while; its file stays.
 void StopRunningClient();
-// When the updater ends without a new client, the old one under its name.
-void RestoreOldClient();
 void ShowUpdateInfo(HWND window, std::string_view address);
 Text FetchText(std::string_view address);
 void StartDownload(HWND window);
@@ -48,4 +56,5 @@ void OnTotalSize(HWND window, WPARAM wp, LPARAM lp);
 void OnDownloadEnded(HWND window, WPARAM wp, LPARAM lp);
 
 Text ClientPath();     // program directory + "/kelvane.exe"
-Text OldClientPath();  // where the old client waits during the update
+Text NewClientPath();  // the new client file until it is verified and put in place
+Text OldClientPath();  // the old client, aside only while a held file is replaced
