@@ -19,7 +19,7 @@ target_link_libraries(kelvane_site PUBLIC OpenSSL::Crypto Threads::Threads)
 # The routes, and the program. They need the renderer of core.cmake.
 if(TARGET placard_core)
   add_library(kelvane_web STATIC ${CMAKE_CURRENT_LIST_DIR}/web_server.cpp)
-  target_link_libraries(kelvane_web PUBLIC kelvane_site PkgConfig::HTTPLIB Threads::Threads)
+  target_link_libraries(kelvane_web PUBLIC kelvane_site release_signing PkgConfig::HTTPLIB Threads::Threads)
 
   add_executable(kelvane-server ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(kelvane-server PRIVATE kelvane_web placard_core)

@@ -21,7 +21,8 @@ namespace {
 const char kUsage[] =
     "usage: kelvane-server [--host H] [--port P] [--data-dir D] [--cache-dir D]\n"
     "                      [--cache-max-mb N] [--release DIR] [--public-url URL]\n"
-    "                      [--feedback-file F] [--threads N] [--port-file F] [--lifetime S]\n";
+    "                      [--feedback-file F] [--threads N] [--port-file F] [--lifetime S]\n"
+    "                      [--signing-key F]\n";
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -52,7 +53,7 @@ int Fail(const std::string& reason) {
 
 int main(int argc, char** argv) {
   site::ServerOptions options;
-  std::string data_dir, port_file;
+  std::string data_dir, port_file, key_file;
   long long lifetime = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--threads") {
       if (!ParseCount(value, 1, 1024, n)) return Fail("--threads wants 1 to 1024");
       options.threads = static_cast<int>(n);
+    } else if (flag == "--signing-key") {
+      key_file = value;
     } else if (flag == "--port-file") {
       port_file = value;
     } else if (flag == "--lifetime") {
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
     data_dir = "server/data";
   }
   if (options.cache_dir.empty()) options.cache_dir = DefaultCacheDir();
+  if (key_file.empty()) key_file = data_dir + "/release-key.pem";
 
   // Signals are taken by one waiting thread, never by the serving ones.
   sigset_t stops;
@@ -108,6 +112,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   std::string error;
+  // Made on the first start; the updaters are built with its public half.
+  const auto key = release::SigningKey::LoadOrCreate(key_file, error);
+  if (!key) return Fail(error);
+  options.signing_key = key.get();
   const auto renderer = placard::Renderer::Open(data_dir, error);
   if (!renderer) return Fail(error);
   site::WebServer server(*renderer);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace release {
@@ -130,14 +131,18 @@ Pkey ReadKey(const std::string& path, std::string& error) {
   return key;
 }
 
-// A new key, stored only where no file is yet; readable by the owner alone.
+// A new key, readable by the owner alone. It is written whole under a
+// private name and then linked into place, so that a second process starting
+// at the same moment reads either no key or the whole one, never half; the
+// loser of that race takes the winner's key.
 Pkey CreateKey(const std::string& path, std::string& error) {
   Pkey key(EVP_EC_gen(SN_X9_62_prime256v1));
   if (!key) {
     error = "cannot make a P-256 key";
     return nullptr;
   }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const std::string temp = path + ".new." + std::to_string(getpid());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return nullptr;
@@ -145,15 +150,23 @@ Pkey CreateKey(const std::string& path, std::string& error) {
   File f(fdopen(fd, "w"));
   if (!f) {
     close(fd);
-    unlink(path.c_str());
+    unlink(temp.c_str());
     error = path + ": cannot write";
     return nullptr;
   }
   const bool written = PEM_write_PrivateKey(f.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
                        std::fflush(f.get()) == 0 && fsync(fd) == 0;
   if (std::fclose(f.release()) != 0 || !written) {
-    unlink(path.c_str());  // half a key would refuse every later start
+    unlink(temp.c_str());
     error = path + ": cannot write";
+    return nullptr;
+  }
+  const int linked = link(temp.c_str(), path.c_str());
+  const int why = errno;
+  unlink(temp.c_str());
+  if (linked != 0 && why == EEXIST) return ReadKey(path, error);
+  if (linked != 0) {
+    error = path + ": " + std::strerror(why);
     return nullptr;
   }
   return key;

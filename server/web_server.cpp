@@ -107,7 +107,15 @@ bool WebServer::Start(const ServerOptions& options, std::string& error) {
                ? "http://" + options.host + ":" + std::to_string(s.port)
                : options.public_url;
   while (!s.base.empty() && s.base.back() == '/') s.base.pop_back();
-  s.version_page = VersionPage(s.release, s.base);
+  std::optional<std::string> signature;
+  if (options.signing_key && s.release.client) {
+    signature = options.signing_key->Sign(s.release.version, *s.release.client);
+    if (signature->empty()) {
+      error = "cannot sign the release";
+      return false;
+    }
+  }
+  s.version_page = VersionPage(s.release, s.base, signature);
   if (!CatalogueText(s.renderer.Templates(), s.base, s.catalogue, error)) return false;
   s.Routes();
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "renderer.h"
+#include "signing.h"
 
 namespace site {
 
@@ -20,6 +21,8 @@ struct ServerOptions {
   std::string feedback_file;       // empty: feedback.txt in the cache directory
   std::uint64_t feedback_max_bytes = 16ull << 20;
   int threads = 32;
+  // Signs the release on the version page; null: the page carries no 签名.
+  const release::SigningKey* signing_key = nullptr;  // borrowed
 };
 
 class WebServer {

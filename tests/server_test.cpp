@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/core_names.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,6 +33,8 @@
 #include "placard_cache.h"
 #include "renderer.h"
 #include "request_check.h"
+#include "signed_release.h"
+#include "signing.h"
 #include "text.h"
 #include "update_page.h"
 #include "web_server.h"
@@ -36,6 +42,42 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether rs (r‖s) signs message under the public key X‖Y in hex, checked
+// by OpenSSL alone, so that the signer's own code is not its judge.
+bool VerifiesWithPublicKey(const std::string& hex, const std::string& message, const Bytes& rs) {
+  const auto xy = ParsePublicKeyHex(hex);
+  if (!xy || rs.size() != 64) return false;
+  unsigned char point[65] = {0x04};
+  std::copy(xy->begin(), xy->end(), point + 1);
+  OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>("prime256v1"), 0),
+      OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point), OSSL_PARAM_construct_end()};
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> make(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr),
+                                                                  EVP_PKEY_CTX_free);
+  EVP_PKEY* raw = nullptr;
+  if (!make || EVP_PKEY_fromdata_init(make.get()) != 1 ||
+      EVP_PKEY_fromdata(make.get(), &raw, EVP_PKEY_PUBLIC_KEY, params) != 1)
+    return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(raw, EVP_PKEY_free);
+  std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(ECDSA_SIG_new(), ECDSA_SIG_free);
+  BIGNUM* r = BN_bin2bn(rs.data(), 32, nullptr);
+  BIGNUM* sv = BN_bin2bn(rs.data() + 32, 32, nullptr);
+  if (!sig || !r || !sv || !ECDSA_SIG_set0(sig.get(), r, sv)) {
+    BN_free(r);
+    BN_free(sv);
+    return false;
+  }
+  unsigned char* der = nullptr;
+  const int size = i2d_ECDSA_SIG(sig.get(), &der);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  const bool ok = size > 0 && ctx &&
+                  EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) == 1 &&
+                  EVP_DigestVerify(ctx.get(), der, static_cast<std::size_t>(size),
+                                   reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+  OPENSSL_free(der);
+  return ok;
+}
 
 // A fresh directory, gone again with the test.
 class TempDir {
@@ -850,9 +892,13 @@ TEST(Server, ReleaseDownloadInThreeRanges) {
   for (std::size_t i = 0; i < exe.size(); ++i) exe[i] = static_cast<char>((i * 7919) >> 3);
   WriteFile(release.path() + "/kelvane.exe", exe);
   WriteFile(release.path() + "/release.txt", "1.4\n修复了若干问题\n");
+  std::string error;
+  const auto key = release::SigningKey::LoadOrCreate(release.path() + "/key.pem", error);
+  ASSERT_TRUE(key) << error;
   site::ServerOptions options;
   options.release_dir = release.path();
   options.public_url = "http://deploy.example:81/";
+  options.signing_key = key.get();
   auto s = Serve(options);
   ASSERT_TRUE(s->started());
   auto client = s->Client();
@@ -861,6 +907,13 @@ TEST(Server, ReleaseDownloadInThreeRanges) {
   ASSERT_TRUE(page);
   EXPECT_EQ(ClientVersion(page->body), "1.4");
   EXPECT_EQ(UpdaterReads(page->body).first, "http://deploy.example:81/download/kelvane.exe");
+  // The page signs this file as this version, as the updater reads it.
+  const auto claim = ReadReleaseClaim(Utf8ToGbk(page->body));
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->version, "1.4");
+  EXPECT_TRUE(VerifiesWithPublicKey(key->PublicKeyHex(), SignedMessage("1.4", site::Sha256Hex(exe)), claim->signature));
+  EXPECT_FALSE(VerifiesWithPublicKey(key->PublicKeyHex(), SignedMessage("1.4", site::Sha256Hex(exe + "x")),
+                                     claim->signature));
 
   // The updater's way: probe the first byte, then three parts.
   const auto probe = client.Get("/download/kelvane.exe", {{"Range", "bytes=0-0"}});
