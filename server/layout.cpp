@@ -166,19 +166,23 @@ Extent Measure(const Fonts& fonts, const Row& row, const Unit* ellipsis) {
   Extent x;
   x.top = f.ascent;
   x.bottom = f.descent;
+  // Rows are centred by their ink: a full-width mark's empty half must not
+  // push the row aside.
   double pen = 0;
+  bool inked = false;
   auto add = [&](const Unit& u) {
     if (!u.space && (u.ink_left != 0 || u.ink_right != 0)) {
-      x.left = std::min(x.left, pen + u.ink_left);
-      x.right = std::max(x.right, pen + u.ink_right);
+      x.left = inked ? std::min(x.left, pen + u.ink_left) : pen + u.ink_left;
+      x.right = inked ? std::max(x.right, pen + u.ink_right) : pen + u.ink_right;
       x.top = std::max(x.top, u.ink_top);
       x.bottom = std::max(x.bottom, u.ink_bottom);
+      inked = true;
     }
     pen += u.advance;
-    x.right = std::max(x.right, pen);
   };
   for (size_t i = row.begin; i < row.end; ++i) add(row.line->units[i]);
   if (row.ellipsis && ellipsis) add(*ellipsis);
+  if (!inked) x.left = 0, x.right = pen;
   x.left -= kBold / 2;
   x.right += kBold / 2;
   x.top += kBold / 2;

@@ -238,6 +238,15 @@ TEST_F(Placard, LayoutCases) {
               (x < t.area.x0 - 1 || x > t.area.x1 + 1 || y < t.area.y0 - 1 || y > t.area.y1 + 1))
             ++ink_outside;
       EXPECT_EQ(ink_outside, 0);
+      // The block sits in the middle of the area.
+      int left = cov.width, right = 0, top = cov.height, bottom = 0;
+      for (int y = 0; y < cov.height; ++y)
+        for (int x = 0; x < cov.width; ++x)
+          if (cov.alpha[size_t(y) * cov.width + x])
+            left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
+            bottom = std::max(bottom, y + 1);
+      EXPECT_NEAR(left - t.area.x0, t.area.x1 - right, 0.15 * layout.pixel_size + 2);
+      EXPECT_NEAR(top - t.area.y0, t.area.y1 - bottom, 0.3 * layout.pixel_size + 2);
       // Every visible character is on the sign once, in order, unless cut.
       std::u32string wanted = c.shown, shown;
       if (wanted.empty())
