@@ -101,7 +101,9 @@ TEST_F(Placard, EveryGb2312CharacterHasARealGlyph) {
     ASSERT_NE(glyph, 0u) << Utf8(c);
     FT_Face ft = (*lease).faces[face].get();
     ASSERT_EQ(FT_Load_Glyph(ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_SCALE), 0) << Utf8(c);
-    if (c != U'\u3000') EXPECT_GT(ft->glyph->outline.n_points, 0) << "empty glyph for " << Utf8(c);
+    if (c != U'\u3000') {  // the ideographic space is rightly empty
+      EXPECT_GT(ft->glyph->outline.n_points, 0) << "empty glyph for " << Utf8(c);
+    }
   }
   // Through the layout: 20 characters a line, one glyph each, none zero.
   Box area{0, 0, 4000, 400};
@@ -242,6 +244,7 @@ TEST_F(Placard, LayoutCases) {
     bool wrapped;
     int size_at_least;
     std::u32string shown = {};  // the characters drawn, when not simply those of the lines
+    bool cut = false;           // too much even at the floor size: "…" ends it
   } cases[] = {
       {"short", {"你好", "", "", ""}, 1, false, 40},
       {"four short lines", {"一", "二二", "三三三", "四四四四"}, 4, false, 14},
@@ -252,7 +255,7 @@ TEST_F(Placard, LayoutCases) {
       {"long line wraps", {long64, "", "", ""}, 2, true, kFloorSize},
       {"Latin words wrap at spaces", {latin, "", "", ""}, 2, true, kFloorSize},
       {"one long word breaks anywhere", {std::string(64, 'W'), "", "", ""}, 2, true, kFloorSize},
-      {"four long lines", {long64, latin, long64, latin}, 4, true, kFloorSize},
+      {"four long lines", {long64, latin, long64, latin}, 4, true, kFloorSize, U"", true},
       {"invalid UTF-8 and controls", {"\xff\xfe\x80好\x01\x7f", "\xe4\xb8", "", ""}, 1, false, 14, U"好"},
   };
   for (const TemplateInfo& info : renderer_->Templates()) {
@@ -269,6 +272,7 @@ TEST_F(Placard, LayoutCases) {
       }
       EXPECT_GE(layout.rows, c.rows_at_least);
       EXPECT_EQ(layout.wrapped, c.wrapped);
+      EXPECT_EQ(layout.cut, c.cut);
       EXPECT_GE(layout.pixel_size, c.size_at_least);
       // Nothing clipped and no ink outside the text area.
       EXPECT_EQ(cov.clipped, 0);
@@ -297,8 +301,11 @@ TEST_F(Placard, LayoutCases) {
       for (const std::u32string& row : layout.row_text)
         for (char32_t ch : row)
           if (ch != ' ') shown += ch;
-      if (!layout.cut) EXPECT_TRUE(shown == wanted);
-      else EXPECT_EQ(layout.row_text.back().back(), U'…');
+      if (!layout.cut) {
+        EXPECT_TRUE(shown == wanted);
+      } else {
+        EXPECT_EQ(layout.row_text.back().back(), U'…');
+      }
       // A row never starts with a space or a closing mark.
       for (const std::u32string& row : layout.row_text) {
         ASSERT_FALSE(row.empty());
