@@ -1,7 +1,9 @@
 // Renders placards in a loop and prints the median time of one; writes the
 // last one where asked, for comparing sizes. Usage:
 //   placard_bench DATA_DIR ID RUNS OUT.gif LINE1 LINE2 LINE3 LINE4
-// Prints "median_ms=… bytes=… size=…" (size: the pixel size chosen).
+// Prints "median_ms=… bytes=… size=…" (size: the pixel size chosen), then
+// the sign's centre per frame, the ink and the font, for lettering the same
+// frames with another tool.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,5 +47,6 @@ int main(int argc, char** argv) {
     std::printf("centre=%.0f,%.0f\n", cx, cy);
   }
   std::printf("ink=%06x\n", t.description.ink);
+  std::printf("font=%s\n", r->fonts().faces().front().choice.path.c_str());
   return 0;
 }

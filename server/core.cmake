@@ -15,5 +15,7 @@ target_compile_options(placard_core PRIVATE -fexec-charset=UTF-8)
 target_link_libraries(placard_core PUBLIC PkgConfig::PLACARD_DEPS GIF::GIF)
 
 # Times a placard against ImageMagick (scripts/bench-server.sh; not a test).
-add_executable(placard_bench ${CMAKE_CURRENT_LIST_DIR}/bench_renderer.cpp)
-target_link_libraries(placard_bench PRIVATE placard_core)
+if(NOT KELVANE_FUZZ)
+  add_executable(placard_bench ${CMAKE_CURRENT_LIST_DIR}/bench_renderer.cpp)
+  target_link_libraries(placard_bench PRIVATE placard_core)
+endif()

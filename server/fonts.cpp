@@ -13,8 +13,12 @@ namespace {
 
 std::vector<char32_t> DecodeGb2312Rows(int first_row, int last_row) {
   std::vector<char32_t> out;
+  struct Close {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+  };
   iconv_t cd = iconv_open("UTF-32LE", "GB2312");
   if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  std::unique_ptr<void, Close> owner(cd);
   for (int row = first_row; row <= last_row; ++row) {
     for (int cell = 0xA1; cell <= 0xFE; ++cell) {
       char in[2] = {static_cast<char>(row), static_cast<char>(cell)};
@@ -28,7 +32,6 @@ std::vector<char32_t> DecodeGb2312Rows(int first_row, int last_row) {
       out.push_back(u[0] | (u[1] << 8) | (u[2] << 16) | (char32_t(u[3]) << 24));
     }
   }
-  iconv_close(cd);
   return out;
 }
 

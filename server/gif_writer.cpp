@@ -1,5 +1,7 @@
 #include "gif_writer.h"
 
+#include <algorithm>
+
 #include "owners.h"
 
 namespace placard {
@@ -62,17 +64,22 @@ std::string EncodeGif(int width, int height, const std::vector<GifFrame>& frames
     if (fr.colours->size() > 255 || fr.pixels->size() != count) return {};
     const int transparent = static_cast<int>(fr.colours->size());
     int x0 = 0, y0 = 0, x1 = width, y1 = height;  // the changed rectangle
-    const GifFrame* prev = f ? &frames[f - 1] : nullptr;
-    auto same = [&](size_t p) {
-      return (*prev->colours)[(*prev->pixels)[p]] == (*fr.colours)[(*fr.pixels)[p]];
-    };
+    const bool prev = f > 0;
+    const uint8_t* cur_px = fr.pixels->data();
+    const uint32_t* cur_rgb = fr.colours->data();
+    const uint8_t* prev_px = prev ? frames[f - 1].pixels->data() : nullptr;
+    const uint32_t* prev_rgb = prev ? frames[f - 1].colours->data() : nullptr;
+    auto same = [&](size_t p) { return prev_rgb[prev_px[p]] == cur_rgb[cur_px[p]]; };
     if (prev) {
       x0 = width, y0 = height, x1 = 0, y1 = 0;
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-          if (!same(static_cast<size_t>(y) * width + x)) {
-            x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-          }
+      for (int y = 0; y < height; ++y) {
+        const size_t row_start = static_cast<size_t>(y) * width;
+        int first = 0, last = width - 1;
+        while (first < width && same(row_start + first)) ++first;
+        if (first == width) continue;
+        while (last > first && same(row_start + last)) --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last + 1), y0 = std::min(y0, y), y1 = y + 1;
+      }
       if (x0 >= x1) x0 = y0 = 0, x1 = y1 = 1;  // unchanged: one transparent pixel keeps the delay
     }
     ColourMap map = MakeMap(*fr.colours);
@@ -82,7 +89,7 @@ std::string EncodeGif(int width, int height, const std::vector<GifFrame>& frames
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         size_t p = static_cast<size_t>(y) * width + x;
-        row[x - x0] = prev && same(p) ? transparent : (*fr.pixels)[p];
+        row[x - x0] = prev && same(p) ? transparent : cur_px[p];
       }
       if (EGifPutLine(gif.get(), row.data(), x1 - x0) != GIF_OK) return {};
     }

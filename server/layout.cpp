@@ -158,7 +158,8 @@ struct Row {
 };
 
 struct Extent {
-  double left = 0, right = 0, top = 0, bottom = 0;  // em
+  double left = 0, right = 0, top = 0, bottom = 0;  // em, the row's box
+  double ink_top = 0, ink_bottom = 0;               // em, its ink alone
 };
 
 Extent Measure(const Fonts& fonts, const Row& row, const Unit* ellipsis) {
@@ -166,19 +167,25 @@ Extent Measure(const Fonts& fonts, const Row& row, const Unit* ellipsis) {
   Extent x;
   x.top = f.ascent;
   x.bottom = f.descent;
+  // Rows are centred by their ink: a full-width mark's empty half must not
+  // push the row aside.
   double pen = 0;
+  bool inked = false;
   auto add = [&](const Unit& u) {
     if (!u.space && (u.ink_left != 0 || u.ink_right != 0)) {
-      x.left = std::min(x.left, pen + u.ink_left);
-      x.right = std::max(x.right, pen + u.ink_right);
-      x.top = std::max(x.top, u.ink_top);
-      x.bottom = std::max(x.bottom, u.ink_bottom);
+      x.left = inked ? std::min(x.left, pen + u.ink_left) : pen + u.ink_left;
+      x.right = inked ? std::max(x.right, pen + u.ink_right) : pen + u.ink_right;
+      x.ink_top = inked ? std::max(x.ink_top, u.ink_top) : u.ink_top;
+      x.ink_bottom = inked ? std::max(x.ink_bottom, u.ink_bottom) : u.ink_bottom;
+      inked = true;
     }
     pen += u.advance;
-    x.right = std::max(x.right, pen);
   };
   for (size_t i = row.begin; i < row.end; ++i) add(row.line->units[i]);
   if (row.ellipsis && ellipsis) add(*ellipsis);
+  if (!inked) x.left = 0, x.right = pen;
+  x.top = std::max(x.top, x.ink_top);
+  x.bottom = std::max(x.bottom, x.ink_bottom);
   x.left -= kBold / 2;
   x.right += kBold / 2;
   x.top += kBold / 2;
@@ -317,7 +324,10 @@ Layout LayOut(const Fonts& fonts, const std::array<std::string, 4>& text, const 
 
   out.pixel_size = size;
   out.rows = static_cast<int>(plan.rows.size());
-  double y = area.y0 + (area.height() - plan.height_em * size) / 2;
+  // Rows are spaced by the font's line box, the block centred by its ink.
+  double slack_top = plan.extents.front().top - plan.extents.front().ink_top - kBold / 2;
+  double slack_bottom = plan.extents.back().bottom - plan.extents.back().ink_bottom - kBold / 2;
+  double y = area.y0 + (area.height() - plan.height_em * size) / 2 + (slack_bottom - slack_top) * size / 2;
   for (size_t r = 0; r < plan.rows.size(); ++r) {
     const Row& row = plan.rows[r];
     const Extent& x = plan.extents[r];

@@ -61,6 +61,17 @@ bool InsideQuad(const Quad& q, double x, double y, double margin) {
   return true;
 }
 
+// Where the projective map of the unit square onto q puts (u, v).
+void Project(const Quad& q, double u, double v, double& x, double& y) {
+  double dx1 = q.x[1] - q.x[2], dx2 = q.x[3] - q.x[2], dx3 = q.x[0] - q.x[1] + q.x[2] - q.x[3];
+  double dy1 = q.y[1] - q.y[2], dy2 = q.y[3] - q.y[2], dy3 = q.y[0] - q.y[1] + q.y[2] - q.y[3];
+  double den = dx1 * dy2 - dx2 * dy1;
+  double g = (dx3 * dy2 - dx2 * dy3) / den, h = (dx1 * dy3 - dx3 * dy1) / den;
+  double w = g * u + h * v + 1;
+  x = ((q.x[1] - q.x[0] + g * q.x[1]) * u + (q.x[3] - q.x[0] + h * q.x[3]) * v + q.x[0]) / w;
+  y = ((q.y[1] - q.y[0] + g * q.y[1]) * u + (q.y[3] - q.y[0] + h * q.y[3]) * v + q.y[0]) / w;
+}
+
 TEST(Gb2312, IconvGivesEveryHanziOnce) {
   std::vector<char32_t> hanzi = Gb2312Hanzi();
   ASSERT_EQ(hanzi.size(), 6763u);
@@ -90,7 +101,9 @@ TEST_F(Placard, EveryGb2312CharacterHasARealGlyph) {
     ASSERT_NE(glyph, 0u) << Utf8(c);
     FT_Face ft = (*lease).faces[face].get();
     ASSERT_EQ(FT_Load_Glyph(ft, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_SCALE), 0) << Utf8(c);
-    if (c != U'\u3000') EXPECT_GT(ft->glyph->outline.n_points, 0) << "empty glyph for " << Utf8(c);
+    if (c != U'\u3000') {  // the ideographic space is rightly empty
+      EXPECT_GT(ft->glyph->outline.n_points, 0) << "empty glyph for " << Utf8(c);
+    }
   }
   // Through the layout: 20 characters a line, one glyph each, none zero.
   Box area{0, 0, 4000, 400};
@@ -131,6 +144,18 @@ TEST_F(Placard, EveryTemplateLettersOnlyItsSign) {
     EXPECT_EQ(info.title.substr(info.title.size() - 6), "举牌");
     Decoded plain = Decode(renderer_->Render(info.id, {"", "", "", ""}));
     Decoded lettered = Decode(renderer_->Render(info.id, lines));
+    // A line's ink box on the flat sign, carried onto each frame's sign.
+    const Lines one = {"", "田田田", "", ""};
+    Decoded centred = Decode(renderer_->Render(info.id, one));
+    ASSERT_EQ(centred.anim.frames.size(), t.description.frames.size());
+    Coverage flat;
+    renderer_->Draw(t, one, nullptr, &flat);
+    double u0 = flat.width, u1 = 0, v0 = flat.height, v1 = 0;
+    for (int y = 0; y < flat.height; ++y)
+      for (int x = 0; x < flat.width; ++x)
+        if (flat.alpha[size_t(y) * flat.width + x] > 64)
+          u0 = std::min<double>(u0, x), u1 = std::max<double>(u1, x + 1), v0 = std::min<double>(v0, y),
+          v1 = std::max<double>(v1, y + 1);
     ASSERT_EQ(lettered.anim.frames.size(), t.description.frames.size());
     ASSERT_EQ(plain.anim.frames.size(), t.description.frames.size());
     EXPECT_TRUE(lettered.loops);
@@ -147,6 +172,24 @@ TEST_F(Placard, EveryTemplateLettersOnlyItsSign) {
         }
       EXPECT_GT(inside, 300);
       EXPECT_EQ(outside, 0);
+      double x0 = t.width, x1 = 0, y0 = t.height, y1 = 0;
+      for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+          if (plain.anim.frames[f][size_t(y) * t.width + x] != centred.anim.frames[f][size_t(y) * t.width + x])
+            x0 = std::min<double>(x0, x), x1 = std::max<double>(x1, x + 1), y0 = std::min<double>(y0, y),
+            y1 = std::max<double>(y1, y + 1);
+      ASSERT_LT(x0, x1);
+      double px0 = t.width, px1 = 0, py0 = t.height, py1 = 0;
+      for (double u : {u0, u1})
+        for (double v : {v0, v1}) {
+          double x, y;
+          Project(q, u / t.sign_width, v / t.sign_height, x, y);
+          px0 = std::min(px0, x), px1 = std::max(px1, x), py0 = std::min(py0, y), py1 = std::max(py1, y);
+        }
+      EXPECT_NEAR(x0, px0, 2.0);
+      EXPECT_NEAR(x1, px1, 2.0);
+      EXPECT_NEAR(y0, py0, 2.0);
+      EXPECT_NEAR(y1, py1, 2.0);
     }
   }
 }
@@ -201,6 +244,7 @@ TEST_F(Placard, LayoutCases) {
     bool wrapped;
     int size_at_least;
     std::u32string shown = {};  // the characters drawn, when not simply those of the lines
+    bool cut = false;           // too much even at the floor size: "…" ends it
   } cases[] = {
       {"short", {"你好", "", "", ""}, 1, false, 40},
       {"four short lines", {"一", "二二", "三三三", "四四四四"}, 4, false, 14},
@@ -211,7 +255,7 @@ TEST_F(Placard, LayoutCases) {
       {"long line wraps", {long64, "", "", ""}, 2, true, kFloorSize},
       {"Latin words wrap at spaces", {latin, "", "", ""}, 2, true, kFloorSize},
       {"one long word breaks anywhere", {std::string(64, 'W'), "", "", ""}, 2, true, kFloorSize},
-      {"four long lines", {long64, latin, long64, latin}, 4, true, kFloorSize},
+      {"four long lines", {long64, latin, long64, latin}, 4, true, kFloorSize, U"", true},
       {"invalid UTF-8 and controls", {"\xff\xfe\x80好\x01\x7f", "\xe4\xb8", "", ""}, 1, false, 14, U"好"},
   };
   for (const TemplateInfo& info : renderer_->Templates()) {
@@ -228,6 +272,7 @@ TEST_F(Placard, LayoutCases) {
       }
       EXPECT_GE(layout.rows, c.rows_at_least);
       EXPECT_EQ(layout.wrapped, c.wrapped);
+      EXPECT_EQ(layout.cut, c.cut);
       EXPECT_GE(layout.pixel_size, c.size_at_least);
       // Nothing clipped and no ink outside the text area.
       EXPECT_EQ(cov.clipped, 0);
@@ -238,6 +283,15 @@ TEST_F(Placard, LayoutCases) {
               (x < t.area.x0 - 1 || x > t.area.x1 + 1 || y < t.area.y0 - 1 || y > t.area.y1 + 1))
             ++ink_outside;
       EXPECT_EQ(ink_outside, 0);
+      // The block sits in the middle of the area.
+      int left = cov.width, right = 0, top = cov.height, bottom = 0;
+      for (int y = 0; y < cov.height; ++y)
+        for (int x = 0; x < cov.width; ++x)
+          if (cov.alpha[size_t(y) * cov.width + x])
+            left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
+            bottom = std::max(bottom, y + 1);
+      EXPECT_NEAR(left - t.area.x0, t.area.x1 - right, 0.15 * layout.pixel_size + 2);
+      EXPECT_NEAR(top - t.area.y0, t.area.y1 - bottom, 0.3 * layout.pixel_size + 2);
       // Every visible character is on the sign once, in order, unless cut.
       std::u32string wanted = c.shown, shown;
       if (wanted.empty())
@@ -247,8 +301,11 @@ TEST_F(Placard, LayoutCases) {
       for (const std::u32string& row : layout.row_text)
         for (char32_t ch : row)
           if (ch != ' ') shown += ch;
-      if (!layout.cut) EXPECT_TRUE(shown == wanted);
-      else EXPECT_EQ(layout.row_text.back().back(), U'…');
+      if (!layout.cut) {
+        EXPECT_TRUE(shown == wanted);
+      } else {
+        EXPECT_EQ(layout.row_text.back().back(), U'…');
+      }
       // A row never starts with a space or a closing mark.
       for (const std::u32string& row : layout.row_text) {
         ASSERT_FALSE(row.empty());
@@ -282,14 +339,19 @@ TEST_F(Placard, WrappingKeepsWordsAndFillsRows) {
 }
 
 TEST_F(Placard, ClosingPunctuationNeverStartsARow) {
-  // Ten hanzi then commas: wherever the break falls, no row starts with "，".
-  const PreparedTemplate& t = *renderer_->Find(renderer_->Templates().front().id);
-  std::string line;
-  for (int i = 0; i < 16; ++i) line += "好，";
-  Layout layout;
-  renderer_->Draw(t, {line, line, "", ""}, &layout);
-  ASSERT_GE(layout.rows, 3);
-  for (const std::u32string& row : layout.row_text) EXPECT_NE(row.front(), U'，');
+  // A comma after every character or two: with one of the prefixes a
+  // plain break falls right before a comma.
+  for (const TemplateInfo& info : renderer_->Templates()) {
+    const PreparedTemplate& t = *renderer_->Find(info.id);
+    for (const char* prefix : {"", "好", "好好"}) {
+      std::string line = prefix;
+      for (int i = 0; i < 16; ++i) line += "好，";
+      Layout layout;
+      renderer_->Draw(t, {line, line, "", ""}, &layout);
+      ASSERT_GE(layout.rows, 3);
+      for (const std::u32string& row : layout.row_text) EXPECT_NE(row.front(), U'，') << info.title << prefix;
+    }
+  }
 }
 
 TEST_F(Placard, RendersTheSameFromManyThreads) {

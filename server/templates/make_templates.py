@@ -4,7 +4,7 @@ frames of a small animation each. Run from anywhere; writes into
 server/data/templates/ (and a contact sheet with --sheet FILE.png).
 
 Per template NN (01, 02, …: the catalogue's picture id):
-  NN.gif  the frames, 300 x 300, at most 200 colours each, looping
+  NN.gif  the frames, 300 x 300, one palette of at most 200 colours, looping
   NN.txt  its description, UTF-8, one statement a line ('#' starts a comment):
             title <text>                     the catalogue title
             ink RRGGBB                       colour of the lettering
@@ -147,12 +147,12 @@ def cheeks(img, cx, cy, dx, colour=(255, 140, 150)):
 
 # ---- the sign ------------------------------------------------------------
 
-SIGN_W, SIGN_H, BORDER = 156, 96, 8
+SIGN_W, SIGN_H, BORDER = 172, 106, 8
 
 
 def sign_map(st):
     """Sign-local (u, v) → canvas, with the frame's tilt and perspective."""
-    cx, cy = 150 + st.get("dx", 0), 206 + st["dy"]
+    cx, cy = 150 + st.get("dx", 0), 208 + st["dy"]
     a = math.radians(st.get("tilt", 0))
     p = st.get("persp", 0)
 
@@ -493,7 +493,8 @@ TEMPLATES = [
     ("企鹅举牌", penguin, ((180, 220, 246), (236, 246, 255)), "snow", (30, 50, 90), bob(6, 2, tilt=sway(4)), 10),
     ("宇航员举牌", astronaut, ((20, 28, 64), (56, 44, 100)), "stars", (30, 40, 80),
      bob(6, 4, tilt=sway(3, 1), alt=alt), 12),
-    ("柴犬举牌", shiba, ((255, 226, 160), (255, 246, 220)), "bokeh", (120, 60, 20), bob(4, 2, tilt=-6, blink=last), 14),
+    ("柴犬举牌", shiba, ((255, 226, 160), (255, 246, 220)), "bokeh", (120, 60, 20),
+     bob(4, 0, tilt=lambda i, n: round(-6 + 3 * math.sin(2 * math.pi * i / n), 1), blink=last), 14),
     ("猫咪举牌", cat, ((255, 200, 214), (255, 236, 240)), "hearts", (90, 50, 70), bob(4, 2, blink=last), 14),
     ("兔子举牌", rabbit, ((214, 200, 246), (244, 238, 255)), "bokeh", (100, 60, 130),
      bob(4, 2, persp=0.08, ear=sway(6)), 14),
@@ -502,8 +503,9 @@ TEMPLATES = [
     ("小鸡举牌", chick, ((176, 222, 255), (232, 246, 255)), "sun", (170, 80, 20), bob(6, 6), 8),
     ("机器人举牌", robot, ((60, 110, 120), (110, 160, 160)), "grid", (20, 60, 80),
      bob(4, 2, persp=0.1, alt=alt, blink=last), 15),
-    ("雪人举牌", snowman, ((40, 60, 110), (110, 130, 180)), "snow", (150, 30, 40), bob(8, 1.5, tilt=sway(2)), 10),
-    ("卡通男孩举牌", boy, ((255, 214, 170), (255, 244, 226)), "bokeh", (40, 60, 140), bob(4, 2, tilt=4, blink=last), 14),
+    ("雪人举牌", snowman, ((40, 60, 110), (110, 130, 180)), "snow", (150, 30, 40), bob(6, 1.5, tilt=sway(2, 0.5)), 12),
+    ("卡通男孩举牌", boy, ((255, 214, 170), (255, 244, 226)), "bokeh", (40, 60, 140),
+     bob(4, 0, tilt=lambda i, n: round(4 - 3 * math.sin(2 * math.pi * i / n), 1), blink=last), 14),
 ]
 
 
@@ -513,10 +515,15 @@ def render(entry, index):
     for i, st in enumerate(states):
         img = background(top, bottom, deco, i, index)
         quad = fig(img, st)
-        small = img.convert("RGB").resize((SIZE, SIZE), Image.LANCZOS)
-        frames.append(small.quantize(colors=200, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE))
+        frames.append(img.convert("RGB").resize((SIZE, SIZE), Image.LANCZOS))
         quads.append(quad)
-    return frames, quads
+    # One palette for all frames: what does not move keeps its colour, so
+    # later frames differ from the first only where something moved.
+    strip = Image.new("RGB", (SIZE, SIZE * len(frames)))
+    for i, f in enumerate(frames):
+        strip.paste(f, (0, i * SIZE))
+    palette = strip.quantize(colors=200, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    return [f.quantize(palette=palette, dither=Image.Dither.NONE) for f in frames], quads
 
 
 def main():
