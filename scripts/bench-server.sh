@@ -51,4 +51,18 @@ awk -v o="$ours_ms" -v i="$im_ms" -v ob="$ours_bytes" -v ib="$im_bytes" -v size=
   printf "bytes     %6.1f %%   (goal <= 70 %%)    %s\n", share, (share <= 70 ? "met" : "MISSED")
 }'
 
-# --- cached request through kelvane-server (added with the HTTP side) ---
+# A cached placard through kelvane-server: the same job asked again, one
+# connection, on the same core.
+cmake --build "$root/build/server-release" --target kelvane-server -j"$jobs" >/dev/null
+$one_core "$root/build/server-release/server/kelvane-server" --port 0 --port-file "$out/port" \
+  --data-dir "$data" --cache-dir "$out/cache" --signing-key "$out/key.pem" --lifetime 120 >/dev/null 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; rm -rf "$out"' EXIT
+for _ in $(seq 200); do [ -s "$out/port" ] && break; sleep 0.1; done
+query=id=$id
+for i in 1 2 3 4; do query+="&text$i=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "${lines[$((i - 1))]}")"; done
+url="http://127.0.0.1:$(cat "$out/port")/aosbegin.php?$query&text5=undefined&rnd="
+curl -s -o /dev/null -X POST -d '' "$url"
+cached=$(taskset -c 1 wrk -t1 -c1 -d5s --latency -s <(printf 'wrk.method = "POST"\n') "$url" |
+  awk '/^ +50%/ {v = $2; if (v ~ /us$/) v /= 1000; else if (v ~ /ms$/) v += 0; else v *= 1000; print v; exit}')
+awk -v c="$cached" 'BEGIN { printf "cached placard %5.3f ms median through HTTP (goal <= 1 ms)   %s\n", c, (c <= 1 ? "met" : "MISSED") }'
