@@ -20,14 +20,39 @@ build() {
     { grep -E 'error|Error' -A3 "$root/$dir.build.log" | head -60; return 1; }
 }
 
+# The deployment's public key (128 hex digits). kelvane-server signs its
+# releases with the private half, made on first use in server/data.
+release_public_key() {
+  local dir=build/server-release
+  mkdir -p "$root/build"
+  if [ ! -f "$root/$dir/Makefile" ]; then
+    cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=Release -DKELVANE_SANITIZE=OFF -DKELVANE_TESTS=OFF \
+      >"$root/$dir.configure.log" 2>&1 || { cat "$root/$dir.configure.log" >&2; return 1; }
+  fi
+  cmake --build "$root/$dir" --target kelvane-sign -j"$jobs" >"$root/$dir.build.log" 2>&1 ||
+    { cat "$root/$dir.build.log" >&2; return 1; }
+  "$root/$dir/server/kelvane-sign" "$root/server/data/release-key.pem" public-key
+}
+
+# The shipped programs trust the deployment's key: the updater installs only
+# what the server signed.
 build_windows() {
   mkdir -p "$root/build"
-  local tests32=OFF
+  local tests32=OFF key
   can_run_32bit && tests32=ON
+  key=$(release_public_key)
+  local dirs=(build/win32)
+  can_run_32bit || dirs+=(build/win64)
+  for dir in "${dirs[@]}"; do
+    # A tree configured before the key existed, or with another key.
+    if [ -f "$root/$dir/Makefile" ] && ! grep -qx "UPDATE_PUBLIC_KEY:STRING=$key" "$root/$dir/CMakeCache.txt"; then
+      cmake "$root/$dir" -DUPDATE_PUBLIC_KEY="$key" >/dev/null
+    fi
+  done
   build build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32
+    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32 -DUPDATE_PUBLIC_KEY="$key"
   can_run_32bit || build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_BUILD_TYPE=Release -DUPDATE_PUBLIC_KEY="$key"
 }
 
 # The Windows build whose programs Wine can run on this machine.
