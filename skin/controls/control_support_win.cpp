@@ -67,7 +67,11 @@ CapturedFont CaptureFont(HWND control) {
   if (!GetObjectA(font, sizeof logical, &logical) || !GetTextMetricsA(dc.get(), &metrics) ||
       !(metrics.tmPitchAndFamily & TMPF_TRUETYPE))
     return captured;
-  captured.face = logical.lfFaceName;
+  // The face GDI used, which is not the one asked for when that one is not
+  // installed: the graphics library makes no font of a missing face.
+  char face[LF_FACESIZE] = {};
+  if (!GetTextFaceA(dc.get(), LF_FACESIZE, face)) return captured;
+  captured.face = face;
   // The em size: the cell height without its internal leading.
   captured.size = metrics.tmHeight - metrics.tmInternalLeading;
   captured.style = (logical.lfWeight >= FW_BOLD ? 1 : 0) | (logical.lfItalic ? 2 : 0) |
