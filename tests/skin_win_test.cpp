@@ -135,6 +135,14 @@ TEST(SkinWindow, SecondCallChangesNothingAndCaptionHeightHasAFloor) {
   EXPECT_EQ(GetWindowLongPtrA(a.get(), GWLP_WNDPROC), proc);
   EXPECT_EQ(Record(a.get()).captionHeight, 25);
   EXPECT_NE(GetWindowLongPtrA(a.get(), GWL_STYLE) & WS_SYSMENU, 0);
+
+  // A handle that is no window gets no record and no tooltip.
+  const int windows = TopLevelWindowsOfProcess();
+  HWND gone = MakeWindow().get();
+  EXPECT_EQ(Skins().SkinWindow(gone), 0);
+  EXPECT_EQ(Skins().SkinWindow(nullptr), 0);
+  EXPECT_EQ(Windows().Count(), 2);
+  EXPECT_EQ(TopLevelWindowsOfProcess(), windows);
 }
 
 TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
@@ -401,11 +409,61 @@ TEST(SkinLive, DoubleClickOnTheCaptionMaximizesOnlyWithAMaximizeBox) {
   EXPECT_EQ(Record(with.get()).maximized, 0);
 }
 
-TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordBehind) {
+// The engine's properties a window still carries when its WM_NCDESTROY has
+// been handled, seen by a procedure laid over the skin's.
+std::map<HWND, std::vector<std::string>> leftAtTheEnd;
+std::map<HWND, WNDPROC> underWatch;
+
+BOOL CALLBACK NoteEngineProperty(HWND w, LPSTR name, HANDLE, ULONG_PTR) {
+  if (IS_INTRESOURCE(name)) return TRUE;
+  const std::string n = name;
+  for (const char* prefix : {"Hw_", "Kj_", "Mb_", "Ck_"})
+    if (n.rfind(prefix, 0) == 0) leftAtTheEnd[w].push_back(n);
+  return TRUE;
+}
+
+LRESULT CALLBACK WatchProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  const LRESULT result = CallWindowProcA(underWatch[w], w, m, wp, lp);
+  if (m == WM_NCDESTROY) EnumPropsExA(w, NoteEngineProperty, 0);
+  return result;
+}
+
+void Watch(HWND w) {
+  underWatch[w] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchProc)));
+}
+
+TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordOrPropertyBehind) {
+  Skins().SetControlOptions(1, 50);  // colour answers with brushes
   Window w = MakeWindow();
+  auto child = [](const char* cls, DWORD style, int y, HWND parent) {
+    return CreateWindowExA(0, cls, "x", WS_CHILD | WS_VISIBLE | style, 10, y, 80, 20, parent,
+                           nullptr, nullptr, nullptr);
+  };
+  HWND button = child("BUTTON", BS_PUSHBUTTON, 40, w.get());
+  HWND edit = child("EDIT", 0, 70, w.get());
+  HWND label = child("STATIC", 0, 100, w.get());
+  HWND flat = child("STATIC", 0, 130, w.get());
+  HWND group = CreateWindowExA(0, "BUTTON", "组", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 200, 40,
+                               150, 100, w.get(), nullptr, nullptr, nullptr);
+  HWND inner = child("STATIC", 0, 30, group);
   Skins().SkinWindow(w.get());
+  Skins().SkinContainer(group);
+  Skins().SkinFlatControl(flat);
+  Skins().SetControlTextColour(label, RGB(1, 2, 3));
   ShowWindow(w.get(), SW_SHOW);
   UpdateWindow(w.get());
+  HDC dc = GetDC(w.get());
+  SendMessageA(w.get(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+  SendMessageA(w.get(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit));
+  SendMessageA(group, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner));
+  ReleaseDC(w.get(), dc);
+  for (HWND h : {label, edit, inner}) ASSERT_NE(GetPropA(h, skin::kPropBrush), nullptr);
+  ASSERT_NE(GetPropA(group, skin::kPropOldProc), nullptr);
+  ASSERT_NE(GetPropA(flat, skin::kPropFlatOldProc), nullptr);
+  leftAtTheEnd.clear();
+  for (HWND h : {w.get(), button, edit, label, flat, group, inner}) Watch(h);
+
   const skin::RectF close = Record(w.get()).captionButtons.back().rect;
   const LPARAM at = MAKELPARAM(static_cast<int>(close.x) + 10, 9);
   SendMessageA(w.get(), WM_MOUSEMOVE, 0, at);
@@ -414,6 +472,9 @@ TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordBehind) {
   EXPECT_FALSE(IsWindow(w.get()));
   EXPECT_EQ(Windows().Count(), 0);
   PumpMessages();
+  for (const auto& [window, names] : leftAtTheEnd)
+    for (const std::string& name : names) ADD_FAILURE() << name << " left on " << window;
+  Skins().SetControlOptions(1);
 }
 
 TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {

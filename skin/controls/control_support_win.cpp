@@ -36,11 +36,40 @@ bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
   return copied;
 }
 
-LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropOldProc));
-  return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
-                  : DefWindowProcA(control, message, wParam, lParam);
+LRESULT PassOnThrough(const char* procProperty, HWND control, UINT message, WPARAM wParam,
+                      LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
+  const LRESULT result = previous ? CallWindowProcA(previous, control, message, wParam, lParam)
+                                  : DefWindowProcA(control, message, wParam, lParam);
+  // The control's last message: what the engine set on it goes with it.
+  if (message == WM_NCDESTROY) ForgetControl(control);
+  return result;
 }
+
+LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PassOnThrough(kPropOldProc, control, message, wParam, lParam);
+}
+
+void ForgetControl(HWND control) {
+  for (const char* name : {kPropIndex, kPropOwnerIndex, kPropOldProc, kPropFlatIndex,
+                           kPropFlatOwnerIndex, kPropFlatOldProc, kPropFrameHost})
+    RemovePropA(control, name);
+  ForgetColours(control);
+}
+
+void ForgetColours(HWND control) {
+  RemovePropA(control, kPropTextColour);
+  DeleteControlBrush(control);
+}
+
+namespace {
+BOOL CALLBACK ForgetColoursOf(HWND child, LPARAM) {
+  ForgetColours(child);
+  return TRUE;
+}
+}  // namespace
+
+void ForgetChildColours(HWND window) { EnumChildWindows(window, ForgetColoursOf, 0); }
 
 bool BeginHover(HWND control, WindowRecord& window, int position, int hoverCode) {
   TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, control, 0};
