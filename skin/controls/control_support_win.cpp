@@ -178,9 +178,14 @@ HBRUSH VeilBrush(HWND control, HDC dc) {
   PrepareText(control, dc);
   DeleteControlBrush(control);
   UniqueBitmap bitmap = BackgroundBitmap(control);
-  if (!bitmap) return nullptr;
-  UniqueBrush brush(CreatePatternBrush(bitmap.get()));
-  if (!brush) return nullptr;
+  UniqueBrush brush(bitmap ? CreatePatternBrush(bitmap.get()) : nullptr);
+  if (!brush) {
+    // Nothing to borrow (no area, no skinned window): still an answer,
+    // white as the veil shows over nothing.
+    auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    SetPropA(control, kPropBrush, white);
+    return white;
+  }
   SetPropA(control, kPropBrush, brush.get());
   SetPropA(control, kPropBrushBitmap, bitmap.get());
   Answered()[control] = AnsweredBrush{OwnerOf(control), brush.get(), bitmap.release()};
