@@ -164,17 +164,41 @@ TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
     const skin::RectF& r = m.captionButtons[id - 1].rect;
     EXPECT_EQ(tool.first.left, static_cast<LONG>(r.x));
     EXPECT_EQ(tool.first.right, static_cast<LONG>(r.x + r.width));
-    EXPECT_EQ(tool.second, m.captionButtons[id - 1].tooltipText);
   }
+
+  // Every kind of button, left to right, with the tip a person reads.
+  Window full = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  skin::SkinWindowArgs args;
+  args.showHelpButton = 1;
+  args.showMenuButton = 1;
+  Skins().SkinWindow(full.get(), args);
+  const skin::WindowRecord& f = Record(full.get());
+  const std::map<UINT_PTR, std::pair<int, Text>> expected{{1, {skin::kHelp, "帮助"}},
+                                                          {2, {skin::kMainMenu, "主菜单"}},
+                                                          {3, {skin::kMinimize, "最小化"}},
+                                                          {4, {skin::kMaximize, "最大化"}},
+                                                          {5, {skin::kClose, "关闭"}}};
+  ASSERT_EQ(f.captionButtons.size(), expected.size());
+  const auto fullTools = Tools(f.tooltip.Handle());
+  ASSERT_EQ(fullTools.size(), expected.size());
+  for (const auto& [id, button] : expected) {
+    EXPECT_EQ(f.captionButtons[id - 1].kind, button.first) << id;
+    EXPECT_EQ(fullTools.at(id).second, button.second) << id;
+  }
+  const std::map<UINT_PTR, Text> mainTips{{1, "最小化"}, {2, "关闭"}};
+  for (const auto& [id, tool] : tools) EXPECT_EQ(tool.second, mainTips.at(id)) << id;
 }
 
 TEST(SkinWindow, FirstSizeOfTheProcessDoesNotAskForARender) {
+  // As the engine starts, whatever the tests before this one sized.
+  skin::settings().firstSizePending = 1;
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   skin::WindowRecord& r = Record(w.get());
   ASSERT_EQ(r.needsRender, 1);
   SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
   EXPECT_EQ(r.needsRender, 0);
+  EXPECT_EQ(skin::settings().firstSizePending, 0);
   SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
   EXPECT_EQ(r.needsRender, 1);
 }
@@ -234,12 +258,12 @@ TEST(SkinFrame, SetSkinPictureRendersEveryVisibleWindowAgain) {
   EXPECT_EQ(FramePixel(shown.get(), 200, 100), RGB(255, 0, 0));
   EXPECT_EQ(FramePixel(hidden.get(), 200, 100), kMark);
   EXPECT_TRUE(skin::settings().globalPicture.empty());
-  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+  EXPECT_EQ(skin::settings().HighlightColor, 0xDDCA22u);
 
   // No argument at all only puts the highlight back.
   skin::settings().HighlightColor = 0x123456;
   Skins().SetSkinPicture();
-  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+  EXPECT_EQ(skin::settings().HighlightColor, 0xDDCA22u);
   EXPECT_EQ(skin::settings().backColour, 0x0000FFu);
 }
 
@@ -247,12 +271,18 @@ TEST(SkinFrame, SetTextRedrawsTheTitleAtOnce) {
   Window w = MakeWindow(419, 278, kMainStyle, "");
   Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x000000});
   Skins().SkinWindow(w.get());
-  Skins().RenderFrame(1, false);
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  PumpMessages();
+  // What the window shows, not the frame behind it: no message is
+  // processed in between, so only the title's own copy can put it there.
   // The title's text starts 20 pixels right of the icon at (9, 8).
   auto whiteInTitle = [&] {
+    WindowDc dc(w.get());
+    const Pixels shown = Read(dc.get(), 120, 24);
     int white = 0;
     for (int y = 8; y < 24; ++y)
-      for (int x = 29; x < 120; ++x) white += Brightness(FramePixel(w.get(), x, y)) > 600;
+      for (int x = 29; x < 120; ++x) white += Brightness(shown.at(x, y)) > 600;
     return white;
   };
   EXPECT_EQ(whiteInTitle(), 0);
@@ -296,21 +326,35 @@ TEST(SkinFrame, RenderedFrameHasRoundCornersBorderLinesAndPicture) {
   EXPECT_GT(Brightness(FramePixel(h, cx, cy)), Brightness(FramePixel(h, 320, 150)) + 150);
 }
 
+int graphicsShutdowns = 0;
+void(WINAPI* realGdiplusShutdown)(ULONG_PTR) = nullptr;
+void WINAPI CountGdiplusShutdown(ULONG_PTR token) {
+  ++graphicsShutdowns;
+  realGdiplusShutdown(token);
+}
+
 TEST(SkinFrame, GraphicsShutDownOnceAndNothingDrawsAfterwards) {
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   Skins().RenderFrame(1, false);
   constexpr COLORREF kMark = RGB(1, 2, 3);
   SetPixel(Record(w.get()).frameDc.dc(), 200, 100, kMark);
-  MSG quit{w.get(), WM_QUIT, 0, 0, 0, {}};
-  DispatchMessageA(&quit);
-  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
-  Skins().RenderFrame(1, false);
-  Skins().DrawTitle(1);
-  Skins().DrawCaptionButton(1, 1);
-  EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
-  Skins().Destroy();  // must not shut the library down a second time
-  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
+  {
+    ImportPatch patch("gdiplus.dll", "GdiplusShutdown",
+                      reinterpret_cast<const void*>(CountGdiplusShutdown));
+    ASSERT_TRUE(patch);
+    realGdiplusShutdown = patch.Original<decltype(realGdiplusShutdown)>();
+    graphicsShutdowns = 0;
+    MSG quit{w.get(), WM_QUIT, 0, 0, 0, {}};
+    DispatchMessageA(&quit);
+    EXPECT_EQ(graphicsShutdowns, 1);
+    Skins().RenderFrame(1, false);
+    Skins().DrawTitle(1);
+    Skins().DrawCaptionButton(1, 1);
+    EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
+    Skins().Destroy();  // at exit: the library is down already
+    EXPECT_EQ(graphicsShutdowns, 1);
+  }
   // For the tests that run after this one in the same process.
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&skin::settings().gdiplusToken, &input, nullptr);
@@ -529,7 +573,17 @@ int ProcessCount() {
   return count;
 }
 
-TEST(SkinLive, DeactivationStartsNoProgramAndWritesNoFile) {
+int trims = 0;
+BOOL(WINAPI* realSetWorkingSet)(HANDLE, SIZE_T, SIZE_T) = nullptr;
+BOOL WINAPI NoteSetWorkingSet(HANDLE process, SIZE_T least, SIZE_T most) {
+  // Both sizes -1: empty the working set of this process.
+  if (GetProcessId(process) == GetCurrentProcessId() && least == static_cast<SIZE_T>(-1) &&
+      most == static_cast<SIZE_T>(-1))
+    ++trims;
+  return realSetWorkingSet(process, least, most);
+}
+
+TEST(SkinLive, DeactivationTrimsTheWorkingSetWithoutAProgramOrAFile) {
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   char windows[MAX_PATH] = {};
@@ -537,7 +591,16 @@ TEST(SkinLive, DeactivationStartsNoProgramAndWritesNoFile) {
   const std::string trimmer = std::string(windows) + "\\empty.exe";
   DeleteFileA(trimmer.c_str());
   const int processes = ProcessCount();
+  // Wine does not trim (the call is a stub there): the request is what shows.
+  ImportPatch patch("kernel32.dll", "SetProcessWorkingSetSize",
+                    reinterpret_cast<const void*>(NoteSetWorkingSet));
+  ASSERT_TRUE(patch);
+  realSetWorkingSet = patch.Original<decltype(realSetWorkingSet)>();
+  trims = 0;
   for (int i = 0; i < 100; ++i) SendMessageA(w.get(), WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(trims, 100);
+  SendMessageA(w.get(), WM_ACTIVATEAPP, TRUE, 0);  // gaining activation trims nothing
+  EXPECT_EQ(trims, 100);
   Sleep(200);
   EXPECT_EQ(ProcessCount(), processes);
   EXPECT_EQ(GetFileAttributesA(trimmer.c_str()), INVALID_FILE_ATTRIBUTES);
