@@ -521,7 +521,7 @@ TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordOrPropertyBehind) {
   Skins().SetControlOptions(1);
 }
 
-TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
+TEST(SkinLive, FadesStepThirtyAlphaOnTheWindowAndTheTimerStopsWhenNothingChanges) {
   Window w = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   Skins().SkinWindow(w.get());
   ShowWindow(w.get(), SW_SHOW);
@@ -541,11 +541,33 @@ TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
   ClientToScreen(w.get(), &point);
   SetCursorPos(point.x, point.y);
   PumpMessages();
+  // The caption strip as the window shows it.
+  auto strip = [&] {
+    WindowDc dc(w.get());
+    return Read(dc.get(), 640, 20);
+  };
+  // Eight timer steps, each showing the button at the next alpha on the
+  // window: what the step drew is what the button drawn at that alpha is.
+  // Nothing is pumped, so only these steps run.
+  auto expectSteps = [&](const skin::FadeState& fade, int (*alpha)(int)) {
+    Pixels previous = strip();
+    for (int k = 1; k <= 8; ++k) {
+      SendMessageA(w.get(), WM_TIMER, reinterpret_cast<WPARAM>(w.get()), 0);
+      // (The last fade-out step also ends the fade: its state is cleared.)
+      if (k < 8 || fade.button) ASSERT_EQ(fade.step, k);
+      const Pixels stepped = strip();
+      EXPECT_NE(stepped, previous) << "step " << k;
+      Skins().DrawCaptionButton(1, 1, nullptr, false, alpha(k));
+      EXPECT_EQ(strip(), stepped) << "step " << k << ": alpha " << alpha(k);
+      previous = stepped;
+    }
+  };
   SendMessageA(w.get(), WM_MOUSEMOVE, 0, onMinimize);
   SendMessageA(w.get(), WM_MOUSEHOVER, 0, onMinimize);
   EXPECT_EQ(r.hotCaptionButton, 1);
   EXPECT_EQ(r.fadeTimerArmed, 1);
-  pump(400);  // 8 steps of 20 ms and more
+  expectSteps(r.fadeIn, [](int k) { return 30 * k; });
+  pump(400);  // the timer's own steps: nothing is left to do
   EXPECT_EQ(r.fadeIn.step, 8);
   EXPECT_EQ(r.fadeTimerArmed, 0) << "the timer runs on while nothing changes";
   EXPECT_EQ(r.fadeTimerRunning, 1);
@@ -554,6 +576,7 @@ TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
   SendMessageA(w.get(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(r.fadeOut.button, 1);
   EXPECT_EQ(r.fadeTimerArmed, 1);
+  expectSteps(r.fadeOut, [](int k) { return 240 - 30 * k; });
   pump(400);
   EXPECT_EQ(r.fadeTimerArmed, 0);
   EXPECT_EQ(r.fadeTimerRunning, 0);
