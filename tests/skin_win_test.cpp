@@ -79,20 +79,37 @@ TEST(SkinTable, NumbersWindowsInOrderAndRenumbersWhenOneGoes) {
   EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 2);
   EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 3);
 
-  // A control of the last window, registered as the control skins do.
-  HWND child = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE, 0, 40, 50, 20, c.get(),
-                               nullptr, nullptr, nullptr);
-  skin::ButtonRecord button;
-  button.window = child;
-  EXPECT_EQ(Record(c.get()).buttons.Add(std::move(button)), 1);
-  skin::SetNumberProp(child, skin::kPropOwnerIndex, 3);
-  EXPECT_EQ(skin::FindSkinnedAncestor(child), 3);
+  // A control in every list of the last window, registered as the
+  // control skins do.
+  skin::WindowRecord& last = Record(c.get());
+  std::vector<std::pair<HWND, const char*>> controls;
+  auto add = [&](auto& list, const char* property) {
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 40, 5, 5, c.get(), nullptr,
+                                 nullptr, nullptr);
+    typename std::decay_t<decltype(*list.begin())> record;
+    record.window = child;
+    EXPECT_EQ(list.Add(std::move(record)), 1);
+    skin::SetNumberProp(child, property, 3);
+    controls.emplace_back(child, property);
+  };
+  add(last.buttons, skin::kPropOwnerIndex);
+  add(last.edits, skin::kPropOwnerIndex);
+  add(last.lists, skin::kPropOwnerIndex);
+  add(last.trackbars, skin::kPropOwnerIndex);
+  add(last.progressBars, skin::kPropOwnerIndex);
+  add(last.combos, skin::kPropOwnerIndex);
+  add(last.upDowns, skin::kPropOwnerIndex);
+  add(last.headers, skin::kPropOwnerIndex);
+  add(last.containers, skin::kPropOwnerIndex);
+  add(last.flatControls, skin::kPropFlatOwnerIndex);
+  EXPECT_EQ(skin::FindSkinnedAncestor(controls.front().first), 3);
 
   a.reset();
   EXPECT_EQ(Windows().Count(), 2);
   EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 1);
   EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 2);
-  EXPECT_EQ(skin::NumberProp(child, skin::kPropOwnerIndex), 2);
+  for (size_t i = 0; i < controls.size(); ++i)  // in the order added above
+    EXPECT_EQ(skin::NumberProp(controls[i].first, controls[i].second), 2) << "list " << i;
   EXPECT_EQ(skin::FindWindowIndex(c.get()), 2);
 
   Window plain = MakeWindow();
@@ -265,6 +282,23 @@ TEST(SkinFrame, SetSkinPictureRendersEveryVisibleWindowAgain) {
   Skins().SetSkinPicture();
   EXPECT_EQ(skin::settings().HighlightColor, 0xDDCA22u);
   EXPECT_EQ(skin::settings().backColour, 0x0000FFu);
+
+  // Mode 0 fades the picture's right edge into the back colour, mode 1 its
+  // left edge; the other side keeps the picture (red left, blue right).
+  const Bytes picture = TwoColourPicture(64, 64, 0xFFFF0000, 0xFF0000FF);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    Skins().SetSkinPicture(std::nullopt, picture, skin::Colour{0x00FF00}, std::nullopt, mode);
+    EXPECT_EQ(skin::settings().globalPictureMode, mode);
+    const gfx::Bitmap prepared = gfx::Bitmap::FromBytes(skin::settings().globalPicture);
+    ASSERT_TRUE(prepared);
+    const skin::Argb left = prepared.GetPixel(0, 10), right = prepared.GetPixel(63, 10);
+    const skin::Argb faded = mode == 0 ? right : left, kept = mode == 0 ? left : right;
+    EXPECT_GT(faded >> 8 & 0xFF, 200u) << std::hex << faded;  // green
+    EXPECT_LT((faded >> 16 & 0xFF) + (faded & 0xFF), 60u) << std::hex << faded;
+    EXPECT_EQ(kept, mode == 0 ? 0xFFFF0000u : 0xFF0000FFu) << std::hex << kept;
+  }
+  Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x0000FF});
 }
 
 TEST(SkinFrame, SetTextRedrawsTheTitleAtOnce) {
