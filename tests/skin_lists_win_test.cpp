@@ -508,26 +508,37 @@ TEST(ListSkin, EraseLeavesListsToTheirPaintAndVeilsTheOthers) {
   EXPECT_FALSE(Near(GetPixel(canvas.dc(), 10, 10), Veiled(kLeft)));
 }
 
-// A control without area paints nothing, leaves no paint pending and holds
-// nothing afterwards.
+// A control of no area, or of a pixel or two, paints without failing,
+// leaves no paint pending and holds nothing afterwards.
 TEST(ListSkin, EmptyControlsDrawNothingAndNeverFail) {
   std::vector<HWND> controls;
   Window w = SkinnedWindow([&](HWND p) {
     for (const char* cls : {"ListBox", WC_LISTVIEWA, WC_TREEVIEWA, DATETIMEPICK_CLASSA})
-      for (int size : {0, 1, 2}) controls.push_back(Child(p, cls, WS_BORDER, 20, 40, size, size));
+      for (DWORD border : {DWORD{WS_BORDER}, DWORD{0}})
+        for (int size : {0, 1, 2}) {
+          // Shown only below: a paint left pending would keep any pump busy.
+          controls.push_back(Child(p, cls, border, 20, 40, size, size));
+          ShowWindow(controls.back(), SW_HIDE);
+        }
   });
+  for (HWND c : controls) ShowWindow(c, SW_SHOWNA);
   for (int round = 0; round < 2; ++round) {
     const int room = GdiRoom();
     for (HWND c : controls) {
-      SCOPED_TRACE(skin::ClassNameOf(c));
+      SCOPED_TRACE(skin::ClassNameOf(c) + " " + std::to_string(ClientOf(c).right));
       ASSERT_EQ(GetWindowLongPtrA(c, GWLP_WNDPROC),
                 reinterpret_cast<LONG_PTR>(skin::ScrollListProc));
       InvalidateRect(c, nullptr, TRUE);
+      const RECT client = ClientOf(c);
+      if (!IsRectEmpty(&client)) ASSERT_TRUE(GetUpdateRect(c, nullptr, FALSE));
       SendMessageA(c, WM_PAINT, 0, 0);
       SendMessageA(c, WM_NCPAINT, 1, 0);
       SendMessageA(c, WM_MOUSEMOVE, 0, 0);
       SendMessageA(c, WM_MOUSELEAVE, 0, 0);
-      EXPECT_FALSE(GetUpdateRect(c, nullptr, FALSE));
+      if (GetUpdateRect(c, nullptr, FALSE)) {
+        ADD_FAILURE() << "its paint is left pending";
+        ValidateRect(c, nullptr);
+      }
     }
     PumpMessages();
     EXPECT_EQ(skin::BackgroundDcCount(), 0);
