@@ -380,6 +380,15 @@ TEST(ListSkin, OpaqueModeFillsTheRingWhite) {
   EXPECT_LT(Brightness(p.At(0, 100)), 3 * 200);
 }
 
+// The skin's own calls that invalidate a whole window with erasing.
+HWND invalidationsOf = nullptr;
+int wholeInvalidations = 0;
+BOOL(WINAPI* realInvalidateRect)(HWND, const RECT*, BOOL) = nullptr;
+BOOL WINAPI NoteInvalidateRect(HWND w, const RECT* r, BOOL erase) {
+  if (w == invalidationsOf && !r && erase) ++wholeInvalidations;
+  return realInvalidateRect(w, r, erase);
+}
+
 TEST(ListSkin, TranslucentTreeNeverShowsItsKeyColour) {
   HWND tree = nullptr;
   std::vector<HTREEITEM> roots;
@@ -404,8 +413,26 @@ TEST(ListSkin, TranslucentTreeNeverShowsItsKeyColour) {
     EXPECT_TRUE(Near(own.At(180, 200), Veiled(kLeft))) << std::hex << own.At(180, 200);
   };
   check("painted");
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(roots[0]));
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(roots[1]));
+  {
+    // Expanded as a person does, with a key (TVM_EXPAND notifies nobody):
+    // the expanding and the expanded notice each have the skin invalidate
+    // the whole tree with erasing.
+    ImportPatch patch("user32.dll", "InvalidateRect",
+                      reinterpret_cast<const void*>(NoteInvalidateRect));
+    ASSERT_TRUE(patch);
+    realInvalidateRect = patch.Original<decltype(realInvalidateRect)>();
+    invalidationsOf = tree;
+    for (HTREEITEM root : {roots[0], roots[1]}) {
+      SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+      wholeInvalidations = 0;
+      SendMessageA(tree, WM_KEYDOWN, VK_ADD, 0);
+      EXPECT_EQ(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(root), TVIS_EXPANDED) &
+                    TVIS_EXPANDED,
+                TVIS_EXPANDED);
+      EXPECT_EQ(wholeInvalidations, 2);
+    }
+    invalidationsOf = nullptr;
+  }
   UpdateWindow(tree);
   PumpMessages();
   check("expanded");
