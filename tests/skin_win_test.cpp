@@ -648,7 +648,7 @@ TEST(SkinLive, DeactivationTrimsTheWorkingSetWithoutAProgramOrAFile) {
   const std::string trimmer = std::string(windows) + "\\empty.exe";
   DeleteFileA(trimmer.c_str());
   const int processes = ProcessCount();
-  // Wine does not trim (the call is a stub there): the request is what shows.
+  // Wine shows no working set to watch (see the Wine notes): the request does.
   ImportPatch patch("kernel32.dll", "SetProcessWorkingSetSize",
                     reinterpret_cast<const void*>(NoteSetWorkingSet));
   ASSERT_TRUE(patch);
