@@ -161,7 +161,7 @@ void SkinObject::ClickCaptionButton(int index, int position) {
 }
 
 int SkinObject::SkinWindow(HWND window, const SkinWindowArgs& args) {
-  if (!window || FindWindowIndex(window)) return 0;
+  if (!IsWindow(window) || FindWindowIndex(window)) return 0;
   const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
   RECT client;
   GetClientRect(window, &client);

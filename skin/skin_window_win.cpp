@@ -8,6 +8,7 @@
 #include "drawing_win.h"
 #include "gdiplus_win.h"
 #include "graphics_win.h"
+#include "controls/control_support_win.h"
 #include "controls/install_win.h"
 #include "paint_basics_win.h"
 #include "skin_object_win.h"
@@ -129,6 +130,9 @@ LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       return previous ? CallWindowProcA(previous, window, message, wParam, lParam)
                       : DefWindowProcA(window, message, wParam, lParam);
     }
+    case WM_DESTROY:
+      ForgetChildColours(window);
+      break;
     case WM_SHOWWINDOW:
       if (wParam == 1) OnShowWindow(index, r);
       break;

@@ -24,6 +24,7 @@
 #include "pictures.h"
 #include "shell.h"
 #include "skin_handover.h"
+#include "skin_object_win.h"
 #include "window_table_win.h"
 
 namespace {
@@ -483,6 +484,14 @@ LRESULT CALLBACK WatchShow(int code, WPARAM wp, LPARAM lp) {
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
+// The skin picture the client carries.
+Bytes SkinPictureBytes() {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_SKIN), MAKEINTRESOURCEA(10));
+  if (!found) return {};
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, found)));
+  return Bytes(data, data + SizeofResource(nullptr, found));
+}
+
 }  // namespace skinning
 
 TEST(ClientSkinTest, EveryWindowIsSkinnedBeforeItIsFirstShown) {
@@ -495,6 +504,36 @@ TEST(ClientSkinTest, EveryWindowIsSkinnedBeforeItIsFirstShown) {
   for (const auto& [window, skinned] : skinning::shown) {
     EXPECT_TRUE(skinned) << "a window was shown before its skin hand-over";
     EXPECT_TRUE(IsWindowVisible(window));
+  }
+  // What the hand-over asked for: the picture stretched (mode 3) as it
+  // is, black behind it, a highlight of 0, a veil of 50, and the main
+  // window's group boxes with the face colour at alpha 0 as their fill.
+  const skin::Settings& settings = skin::settings();
+  EXPECT_EQ(settings.globalPictureMode, 3);
+  ASSERT_FALSE(skinning::SkinPictureBytes().empty());
+  EXPECT_EQ(settings.globalPicture, skinning::SkinPictureBytes());
+  EXPECT_EQ(settings.backColour, 0u);
+  EXPECT_EQ(settings.HighlightColor, 0u);
+  EXPECT_EQ(settings.ControlSkinning, 1);
+  EXPECT_EQ(settings.ControlVeilAlpha, 50);
+  EXPECT_EQ(settings.TranslucentControls, 1);
+  EXPECT_EQ(settings.trackbarFrame, 1);
+  const skin::WindowRecord& main = *skin::Windows().At(1);
+  EXPECT_EQ(main.captionHeight, 25);
+  EXPECT_EQ(main.sizable, 1);
+  EXPECT_EQ(main.drawTitle, 1);
+  EXPECT_EQ(main.captionGloss, 0);
+  EXPECT_EQ(main.showHelpButton + main.showMenuButton, 0);
+  ASSERT_EQ(main.containers.Count(), 3);
+  for (int id : {ids::kGroupBasic, ids::kGroupGenerate, ids::kGroupUpdate}) {
+    const skin::ContainerRecord* box =
+        main.containers.At(main.containers.Find(ControlHandle(WindowId::Main, id)));
+    ASSERT_NE(box, nullptr) << id;
+    EXPECT_EQ(box->fillColour, GetSysColor(COLOR_BTNFACE)) << id;
+    EXPECT_EQ(box->fillAlpha, 0) << id;
+    EXPECT_EQ(box->painting, 1) << id;
+    EXPECT_EQ(box->drawFrame, 0) << id;
+    EXPECT_EQ(box->isGroupBox, 1) << id;
   }
   // Opened in this order, numbered in this order.
   EXPECT_EQ(skin::IndexFromWindow(WindowHandle(WindowId::Main)), 1);

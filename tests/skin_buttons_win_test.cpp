@@ -336,20 +336,21 @@ Pixels FaceWithCaptionIn(HWND button, const char* face, int size) {
   return Read(canvas.dc(), r.right, r.bottom);
 }
 
-TEST(PushButtonCaption, AFontWithoutAFamilyDrawsInSongTiAtItsSize) {
+TEST(PushButtonCaption, AFontNamingNoFaceDrawsInTheFaceGdiChoseAtItsSize) {
   Window window = MakeWindow();
   HFONT nameless = MakeFont(12, "");
   HWND button = AddButton(window.get(), BS_PUSHBUTTON, "确定", 30, 60, 80, 24, nameless);
   SkinAndShow(window.get());
   const skin::ButtonRecord* record = RecordOf(button);
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->fontFace, "宋体");
+  ASSERT_FALSE(record->fontFace.empty());
   EXPECT_EQ(record->caption, "确定");
 
+  const Text face = record->fontFace;
   const Pixels drawn = PaintedPushButton(button, 0);
   EXPECT_GT(CaptionPixels(drawn), 10);
-  EXPECT_EQ(drawn, FaceWithCaptionIn(button, "宋体", record->fontSize));
-  EXPECT_NE(drawn, FaceWithCaptionIn(button, "宋体", record->fontSize + 4));
+  EXPECT_EQ(drawn, FaceWithCaptionIn(button, face.c_str(), record->fontSize));
+  EXPECT_NE(drawn, FaceWithCaptionIn(button, face.c_str(), record->fontSize + 4));
 
   // A new caption is drawn on the next paint.
   SetWindowTextA(button, "取消");
@@ -373,6 +374,35 @@ TEST(PushButtonCaption, AButtonWithoutAFontDrawsInSongTi12) {
   const Pixels drawn = PaintedPushButton(button, 0);
   EXPECT_GT(CaptionPixels(drawn), 10);
   EXPECT_EQ(drawn, FaceWithCaptionIn(button, "宋体", 12));
+}
+
+TEST(ButtonCaption, AFaceThatIsNotInstalledDrawsInTheFaceGdiChose) {
+  Window window = MakeWindow();
+  HFONT missing = MakeFont(12, "NoSuchFaceAnywhere");
+  const struct {
+    DWORD type;
+    const char* what;
+  } kinds[] = {{BS_PUSHBUTTON, "push button"}, {BS_AUTOCHECKBOX, "check box"},
+               {BS_AUTORADIOBUTTON, "radio button"}};
+  std::vector<HWND> buttons;
+  for (int i = 0; i < 3; ++i)
+    buttons.push_back(AddButton(window.get(), kinds[i].type, "确定取消", 20, 20 + 40 * i, 100, 24,
+                                missing));
+  SkinAndShow(window.get());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kinds[i].what);
+    const skin::ButtonRecord* record = RecordOf(buttons[i]);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->fontFace, "NoSuchFaceAnywhere");
+    // The caption shows: dark pixels right of any box or ring.
+    const Pixels shown = OnScreen(buttons[i]);
+    int dark = 0;
+    for (int y = 4; y < 20; ++y)
+      for (int x = 24; x < 90; ++x) dark += Brightness(shown.at(x, y)) < 150;
+    EXPECT_GT(dark, 20);
+  }
+  window.reset();
+  DeleteObject(missing);
 }
 
 TEST(CheckBoxSkin, SetCheckRepaintsAtOnceWithTheTick) {

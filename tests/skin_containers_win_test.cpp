@@ -238,7 +238,8 @@ TEST(SkinGroupBox, TitleTakesTheTextColourAndAnUntitledFrameIsWhole) {
 
   Render whole(untitled, "groupbox_untitled");
   const int bg = Brightness(scene.Background(untitled, 10, 5));
-  for (int x = 8; x < 172; x += 3) EXPECT_LT(Brightness(whole.At(x, 5)), bg - 30) << x;
+  // Every column, the one where a title would start (10) among them.
+  for (int x = 8; x < 172; ++x) EXPECT_LT(Brightness(whole.At(x, 5)), bg - 30) << x;
 }
 
 TEST(SkinContainer, PlainDoubleFrameOnlyWhenAsked) {

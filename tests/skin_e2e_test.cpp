@@ -161,6 +161,20 @@ TEST_F(SkinnedClientTest, MainWindowControlsAreSkinnedInCreationOrder) {
   // Push buttons ask their parent to draw them.
   for (const auto& row : buttons)
     EXPECT_EQ(GetWindowLongPtrA(Item(row.id), GWL_STYLE) & 0xF, BS_OWNERDRAW) << row.id;
+
+  // "自动更新" fits its 56-pixel button: four glyphs of 12 or 13 pixels,
+  // centred, reach to within 6 pixels of either edge (three would leave 10).
+  const driver::Image update = driver::Capture(Item(kUpdateButton));
+  ASSERT_EQ(update.width, 56);
+  int first = update.width, last = -1;
+  for (int y = 8; y < update.height - 8; ++y)
+    for (int x = 3; x < update.width - 3; ++x)
+      if (Brightness(update.At(x, y)) < 300) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  EXPECT_LE(first, 6);
+  EXPECT_GE(last, update.width - 7) << "the last glyph of the caption is missing";
 }
 
 TEST_F(SkinnedClientTest, RealMouseHoverDoubleClickFocusAndDropDown) {

@@ -760,6 +760,10 @@ TEST_F(SkinEdits, ColourAnswersReplaceTheirBrushWithoutLeaking) {
   for (int i = 0; i < 5000; ++i) ask();
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
+  // With no area there is no background to borrow: still the skin's
+  // answer, white, as the veil over nothing.
+  SetWindowPos(inner, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(ask(), GetStockObject(WHITE_BRUSH));
   // Opaque controls: the standard answer, and no brush of the skin's.
   Skins().SetControlOptions(1);
   HBRUSH standard = ask();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "drawing_win.h"
+#include "skin_test_support_win.h"
 #include "gdiplus_win.h"
 #include "graphics_win.h"
 #include "owners_win.h"
@@ -569,12 +571,32 @@ TEST_F(WindowHelpersTest, ChildClippedDcLeavesOutVisibleOpaqueChildren) {
   EXPECT_FALSE(skin::ChildClippedDc(nullptr));
 }
 
+// The windows InvalidateRect was asked for, with their erase flag (Wine
+// keeps no update region for a hidden window: only the call shows).
+std::vector<std::pair<HWND, BOOL>> invalidated;
+BOOL(WINAPI* realInvalidateRect)(HWND, const RECT*, BOOL) = nullptr;
+BOOL WINAPI NoteInvalidateRect(HWND w, const RECT* r, BOOL erase) {
+  invalidated.emplace_back(w, erase);
+  return realInvalidateRect(w, r, erase);
+}
+
 TEST_F(WindowHelpersTest, InvalidateChildrenRegionAndClassName) {
   UpdateWindow(host_);
   for (HWND c : {plain_, transparent_}) ValidateRect(c, nullptr);
-  skin::InvalidateChildren(host_);
+  {
+    skin_test::ImportPatch patch("user32.dll", "InvalidateRect",
+                                 reinterpret_cast<const void*>(NoteInvalidateRect));
+    ASSERT_TRUE(patch);
+    realInvalidateRect = patch.Original<decltype(realInvalidateRect)>();
+    invalidated.clear();
+    skin::InvalidateChildren(host_);
+  }
   EXPECT_TRUE(GetUpdateRect(plain_, nullptr, FALSE));
   EXPECT_TRUE(GetUpdateRect(transparent_, nullptr, FALSE));
+  std::vector<std::pair<HWND, BOOL>> expected{{plain_, TRUE}, {transparent_, TRUE}};
+  std::sort(expected.begin(), expected.end());
+  std::sort(invalidated.begin(), invalidated.end());
+  EXPECT_EQ(invalidated, expected) << "visible children erased, the hidden one left alone";
   skin::InvalidateChildren(nullptr);  // nothing to do, no crash
 
   skin::SetRoundRegion(host_);
@@ -585,9 +607,15 @@ TEST_F(WindowHelpersTest, InvalidateChildrenRegionAndClassName) {
   EXPECT_TRUE(PtInRegion(region.get(), 3, 60));
   EXPECT_TRUE(PtInRegion(region.get(), 100, 0));
   EXPECT_TRUE(PtInRegion(region.get(), 199, 60));  // the region reaches the last column
-  skin::SetRoundRegion(host_);                      // again: replaces, does not stack
+  // Again, grown: the new region replaces the old one, nothing of which
+  // is left to cut the larger window.
+  SetWindowPos(host_, nullptr, 0, 0, 300, 160, SWP_NOMOVE | SWP_NOZORDER);
+  skin::SetRoundRegion(host_);
   ASSERT_NE(GetWindowRgn(host_, region.get()), ERROR);
-  EXPECT_TRUE(PtInRegion(region.get(), 100, 60));
+  EXPECT_TRUE(PtInRegion(region.get(), 250, 140));
+  EXPECT_TRUE(PtInRegion(region.get(), 299, 80));
+  EXPECT_TRUE(PtInRegion(region.get(), 150, 159));
+  EXPECT_FALSE(PtInRegion(region.get(), 299, 159));
 
   EXPECT_EQ(skin::ClassNameOf(host_), "SkinHelperHost");
   EXPECT_EQ(skin::ClassNameOf(plain_), "Static");

@@ -380,6 +380,15 @@ TEST(ListSkin, OpaqueModeFillsTheRingWhite) {
   EXPECT_LT(Brightness(p.At(0, 100)), 3 * 200);
 }
 
+// The skin's own calls that invalidate a whole window with erasing.
+HWND invalidationsOf = nullptr;
+int wholeInvalidations = 0;
+BOOL(WINAPI* realInvalidateRect)(HWND, const RECT*, BOOL) = nullptr;
+BOOL WINAPI NoteInvalidateRect(HWND w, const RECT* r, BOOL erase) {
+  if (w == invalidationsOf && !r && erase) ++wholeInvalidations;
+  return realInvalidateRect(w, r, erase);
+}
+
 TEST(ListSkin, TranslucentTreeNeverShowsItsKeyColour) {
   HWND tree = nullptr;
   std::vector<HTREEITEM> roots;
@@ -404,8 +413,26 @@ TEST(ListSkin, TranslucentTreeNeverShowsItsKeyColour) {
     EXPECT_TRUE(Near(own.At(180, 200), Veiled(kLeft))) << std::hex << own.At(180, 200);
   };
   check("painted");
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(roots[0]));
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(roots[1]));
+  {
+    // Expanded as a person does, with a key (TVM_EXPAND notifies nobody):
+    // the expanding and the expanded notice each have the skin invalidate
+    // the whole tree with erasing.
+    ImportPatch patch("user32.dll", "InvalidateRect",
+                      reinterpret_cast<const void*>(NoteInvalidateRect));
+    ASSERT_TRUE(patch);
+    realInvalidateRect = patch.Original<decltype(realInvalidateRect)>();
+    invalidationsOf = tree;
+    for (HTREEITEM root : {roots[0], roots[1]}) {
+      SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+      wholeInvalidations = 0;
+      SendMessageA(tree, WM_KEYDOWN, VK_ADD, 0);
+      EXPECT_EQ(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(root), TVIS_EXPANDED) &
+                    TVIS_EXPANDED,
+                TVIS_EXPANDED);
+      EXPECT_EQ(wholeInvalidations, 2);
+    }
+    invalidationsOf = nullptr;
+  }
   UpdateWindow(tree);
   PumpMessages();
   check("expanded");
@@ -508,26 +535,37 @@ TEST(ListSkin, EraseLeavesListsToTheirPaintAndVeilsTheOthers) {
   EXPECT_FALSE(Near(GetPixel(canvas.dc(), 10, 10), Veiled(kLeft)));
 }
 
-// A control without area paints nothing, leaves no paint pending and holds
-// nothing afterwards.
+// A control of no area, or of a pixel or two, paints without failing,
+// leaves no paint pending and holds nothing afterwards.
 TEST(ListSkin, EmptyControlsDrawNothingAndNeverFail) {
   std::vector<HWND> controls;
   Window w = SkinnedWindow([&](HWND p) {
     for (const char* cls : {"ListBox", WC_LISTVIEWA, WC_TREEVIEWA, DATETIMEPICK_CLASSA})
-      for (int size : {0, 1, 2}) controls.push_back(Child(p, cls, WS_BORDER, 20, 40, size, size));
+      for (DWORD border : {DWORD{WS_BORDER}, DWORD{0}})
+        for (int size : {0, 1, 2}) {
+          // Shown only below: a paint left pending would keep any pump busy.
+          controls.push_back(Child(p, cls, border, 20, 40, size, size));
+          ShowWindow(controls.back(), SW_HIDE);
+        }
   });
+  for (HWND c : controls) ShowWindow(c, SW_SHOWNA);
   for (int round = 0; round < 2; ++round) {
     const int room = GdiRoom();
     for (HWND c : controls) {
-      SCOPED_TRACE(skin::ClassNameOf(c));
+      SCOPED_TRACE(skin::ClassNameOf(c) + " " + std::to_string(ClientOf(c).right));
       ASSERT_EQ(GetWindowLongPtrA(c, GWLP_WNDPROC),
                 reinterpret_cast<LONG_PTR>(skin::ScrollListProc));
       InvalidateRect(c, nullptr, TRUE);
+      const RECT client = ClientOf(c);
+      if (!IsRectEmpty(&client)) ASSERT_TRUE(GetUpdateRect(c, nullptr, FALSE));
       SendMessageA(c, WM_PAINT, 0, 0);
       SendMessageA(c, WM_NCPAINT, 1, 0);
       SendMessageA(c, WM_MOUSEMOVE, 0, 0);
       SendMessageA(c, WM_MOUSELEAVE, 0, 0);
-      EXPECT_FALSE(GetUpdateRect(c, nullptr, FALSE));
+      if (GetUpdateRect(c, nullptr, FALSE)) {
+        ADD_FAILURE() << "its paint is left pending";
+        ValidateRect(c, nullptr);
+      }
     }
     PumpMessages();
     EXPECT_EQ(skin::BackgroundDcCount(), 0);

@@ -320,12 +320,12 @@ TEST(UpDownSkin, OnlyTheHalfUnderTheMouseLights) {
       const std::string name = std::string(c.name) + (lit ? "-hot-second" : "-hot-first");
       auto r = RenderUpDown(*s, c.control, name.c_str());
       const POINT on = halves[lit].border, off = halves[1 - lit].border;
-      EXPECT_GT(Tint(r->at(on.x, on.y)), 120) << name;
+      EXPECT_GT(Tint(r->at(on.x, on.y)), 80) << name;
       EXPECT_LT(Tint(r->at(off.x, off.y)), 60) << name;
       EXPECT_LT(Brightness(r->at(off.x, off.y)), 400) << name;
       // What the control showed itself: its own paint lit the same half.
       WindowDc own(c.control);
-      EXPECT_GT(Tint(GetPixel(own.get(), on.x, on.y)), 120) << name;
+      EXPECT_GT(Tint(GetPixel(own.get(), on.x, on.y)), 80) << name;
       EXPECT_LT(Tint(GetPixel(own.get(), off.x, off.y)), 60) << name;
     }
     SendMessageA(c.control, WM_MOUSELEAVE, 0, 0);
@@ -394,7 +394,7 @@ TEST(UpDownSkin, PressedHalfRunsFromHighlightToWhite) {
   const COLORREF pressedTop = pressed->at(3, 3), pressedBottom = pressed->at(3, 16);
   EXPECT_GT(Tint(hotBottom), Tint(hotTop) + 15);
   EXPECT_GT(Tint(pressedTop), Tint(pressedBottom) + 15);
-  EXPECT_GT(Tint(pressed->at(0, 10)), 120);      // lit border
+  EXPECT_GT(Tint(pressed->at(0, 10)), 80);       // lit border, under the fill
   EXPECT_LT(Tint(pressed->at(0, 30)), 60);       // the lower half stays plain
   SendMessageA(v, WM_LBUTTONUP, 0, MAKELPARAM(z.cx / 2, 5));
   EXPECT_EQ(UpDown(*s, v).pressed, 0);
@@ -409,19 +409,27 @@ TEST(SpinSkins, ZeroSizedAreasDrawNothing) {
   SetWindowPos(s->vertical, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
   skin::PaintUpDown(s->index, Position(s->vertical), r->canvas.dc());
   SendMessageA(s->vertical, WM_MOUSEMOVE, 0, 0);  // half of no height: no division
-  for (int y = 0; y < r->canvas.height(); y += 2)
-    for (int x = 0; x < r->canvas.width(); x += 2) ASSERT_EQ(r->at(x, y), kMarker) << x << "," << y;
+  auto expectUntouched = [&](const char* what) {
+    for (int y = 0; y < r->canvas.height(); ++y)
+      for (int x = 0; x < r->canvas.width(); ++x)
+        ASSERT_EQ(r->at(x, y), kMarker) << what << " " << x << "," << y;
+  };
+  expectUntouched("no area");
   // A hidden column: its neighbours are drawn, it is not.
   SendMessageA(s->list, LVM_SETCOLUMNWIDTH, 1, 0);
   auto header = RenderHeader(*s, s->listHeader, "list-header-hidden-column");
   EXPECT_NE(header->at(30, 5), kMarker);
   EXPECT_NE(header->at(80, 5), kMarker);  // the third column moved up to 60
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
-  // Positions naming nothing.
+  // Positions naming nothing draw nothing (the horizontal up-down and the
+  // headers are there to be drawn by mistake).
   skin::PaintUpDown(s->index, 99, r->canvas.dc());
   skin::PaintUpDown(99, 1, r->canvas.dc());
   skin::PaintHeader(s->index, 99, r->canvas.dc());
+  skin::PaintHeader(99, 1, r->canvas.dc());
+  expectUntouched("positions naming nothing");
   EXPECT_EQ(skin::HeaderHitTest(99, 1, 0), 0);
+  EXPECT_EQ(skin::BackgroundDcCount(), 0);
 }
 
 // ---- headers --------------------------------------------------------------

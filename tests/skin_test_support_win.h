@@ -158,4 +158,56 @@ inline COLORREF Over(COLORREF under, COLORREF colour, int alpha) {
              mix(GetBValue(under), GetBValue(colour)));
 }
 
+// While it lives, the calls this program makes to a DLL function go to
+// another function (the program's import table entry is replaced): a test
+// counts calls whose effect Wine does not show. Original() is the function
+// that was replaced.
+class ImportPatch {
+ public:
+  ImportPatch(const char* dll, const char* function, const void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         d->Name && !slot_; ++d) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+          base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* named = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<const char*>(named->Name), function) != 0) continue;
+        slot_ = &slots->u1.Function;
+        break;
+      }
+    }
+    if (!slot_) return;
+    original_ = *slot_;
+    Write(reinterpret_cast<ULONG_PTR>(replacement));
+  }
+  ~ImportPatch() {
+    if (slot_) Write(original_);
+  }
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+  explicit operator bool() const { return slot_ != nullptr; }
+  template <typename F>
+  F Original() const {
+    return reinterpret_cast<F>(original_);
+  }
+
+ private:
+  void Write(ULONG_PTR value) {
+    DWORD protection = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+  }
+  decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
+  decltype(IMAGE_THUNK_DATA::u1.Function) original_ = 0;
+};
+
 }  // namespace skin_test

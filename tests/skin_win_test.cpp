@@ -79,20 +79,37 @@ TEST(SkinTable, NumbersWindowsInOrderAndRenumbersWhenOneGoes) {
   EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 2);
   EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 3);
 
-  // A control of the last window, registered as the control skins do.
-  HWND child = CreateWindowExA(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE, 0, 40, 50, 20, c.get(),
-                               nullptr, nullptr, nullptr);
-  skin::ButtonRecord button;
-  button.window = child;
-  EXPECT_EQ(Record(c.get()).buttons.Add(std::move(button)), 1);
-  skin::SetNumberProp(child, skin::kPropOwnerIndex, 3);
-  EXPECT_EQ(skin::FindSkinnedAncestor(child), 3);
+  // A control in every list of the last window, registered as the
+  // control skins do.
+  skin::WindowRecord& last = Record(c.get());
+  std::vector<std::pair<HWND, const char*>> controls;
+  auto add = [&](auto& list, const char* property) {
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 40, 5, 5, c.get(), nullptr,
+                                 nullptr, nullptr);
+    typename std::decay_t<decltype(*list.begin())> record;
+    record.window = child;
+    EXPECT_EQ(list.Add(std::move(record)), 1);
+    skin::SetNumberProp(child, property, 3);
+    controls.emplace_back(child, property);
+  };
+  add(last.buttons, skin::kPropOwnerIndex);
+  add(last.edits, skin::kPropOwnerIndex);
+  add(last.lists, skin::kPropOwnerIndex);
+  add(last.trackbars, skin::kPropOwnerIndex);
+  add(last.progressBars, skin::kPropOwnerIndex);
+  add(last.combos, skin::kPropOwnerIndex);
+  add(last.upDowns, skin::kPropOwnerIndex);
+  add(last.headers, skin::kPropOwnerIndex);
+  add(last.containers, skin::kPropOwnerIndex);
+  add(last.flatControls, skin::kPropFlatOwnerIndex);
+  EXPECT_EQ(skin::FindSkinnedAncestor(controls.front().first), 3);
 
   a.reset();
   EXPECT_EQ(Windows().Count(), 2);
   EXPECT_EQ(skin::NumberProp(b.get(), skin::kPropIndex), 1);
   EXPECT_EQ(skin::NumberProp(c.get(), skin::kPropIndex), 2);
-  EXPECT_EQ(skin::NumberProp(child, skin::kPropOwnerIndex), 2);
+  for (size_t i = 0; i < controls.size(); ++i)  // in the order added above
+    EXPECT_EQ(skin::NumberProp(controls[i].first, controls[i].second), 2) << "list " << i;
   EXPECT_EQ(skin::FindWindowIndex(c.get()), 2);
 
   Window plain = MakeWindow();
@@ -135,6 +152,14 @@ TEST(SkinWindow, SecondCallChangesNothingAndCaptionHeightHasAFloor) {
   EXPECT_EQ(GetWindowLongPtrA(a.get(), GWLP_WNDPROC), proc);
   EXPECT_EQ(Record(a.get()).captionHeight, 25);
   EXPECT_NE(GetWindowLongPtrA(a.get(), GWL_STYLE) & WS_SYSMENU, 0);
+
+  // A handle that is no window gets no record and no tooltip.
+  const int windows = TopLevelWindowsOfProcess();
+  HWND gone = MakeWindow().get();
+  EXPECT_EQ(Skins().SkinWindow(gone), 0);
+  EXPECT_EQ(Skins().SkinWindow(nullptr), 0);
+  EXPECT_EQ(Windows().Count(), 2);
+  EXPECT_EQ(TopLevelWindowsOfProcess(), windows);
 }
 
 TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
@@ -156,17 +181,41 @@ TEST(SkinWindow, CaptionButtonsFollowTheStyleWithOneTipEach) {
     const skin::RectF& r = m.captionButtons[id - 1].rect;
     EXPECT_EQ(tool.first.left, static_cast<LONG>(r.x));
     EXPECT_EQ(tool.first.right, static_cast<LONG>(r.x + r.width));
-    EXPECT_EQ(tool.second, m.captionButtons[id - 1].tooltipText);
   }
+
+  // Every kind of button, left to right, with the tip a person reads.
+  Window full = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  skin::SkinWindowArgs args;
+  args.showHelpButton = 1;
+  args.showMenuButton = 1;
+  Skins().SkinWindow(full.get(), args);
+  const skin::WindowRecord& f = Record(full.get());
+  const std::map<UINT_PTR, std::pair<int, Text>> expected{{1, {skin::kHelp, "帮助"}},
+                                                          {2, {skin::kMainMenu, "主菜单"}},
+                                                          {3, {skin::kMinimize, "最小化"}},
+                                                          {4, {skin::kMaximize, "最大化"}},
+                                                          {5, {skin::kClose, "关闭"}}};
+  ASSERT_EQ(f.captionButtons.size(), expected.size());
+  const auto fullTools = Tools(f.tooltip.Handle());
+  ASSERT_EQ(fullTools.size(), expected.size());
+  for (const auto& [id, button] : expected) {
+    EXPECT_EQ(f.captionButtons[id - 1].kind, button.first) << id;
+    EXPECT_EQ(fullTools.at(id).second, button.second) << id;
+  }
+  const std::map<UINT_PTR, Text> mainTips{{1, "最小化"}, {2, "关闭"}};
+  for (const auto& [id, tool] : tools) EXPECT_EQ(tool.second, mainTips.at(id)) << id;
 }
 
 TEST(SkinWindow, FirstSizeOfTheProcessDoesNotAskForARender) {
+  // As the engine starts, whatever the tests before this one sized.
+  skin::settings().firstSizePending = 1;
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   skin::WindowRecord& r = Record(w.get());
   ASSERT_EQ(r.needsRender, 1);
   SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
   EXPECT_EQ(r.needsRender, 0);
+  EXPECT_EQ(skin::settings().firstSizePending, 0);
   SendMessageA(w.get(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(419, 278));
   EXPECT_EQ(r.needsRender, 1);
 }
@@ -226,25 +275,48 @@ TEST(SkinFrame, SetSkinPictureRendersEveryVisibleWindowAgain) {
   EXPECT_EQ(FramePixel(shown.get(), 200, 100), RGB(255, 0, 0));
   EXPECT_EQ(FramePixel(hidden.get(), 200, 100), kMark);
   EXPECT_TRUE(skin::settings().globalPicture.empty());
-  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+  EXPECT_EQ(skin::settings().HighlightColor, 0xDDCA22u);
 
   // No argument at all only puts the highlight back.
   skin::settings().HighlightColor = 0x123456;
   Skins().SetSkinPicture();
-  EXPECT_EQ(skin::settings().HighlightColor, skin::kDefaultHighlight);
+  EXPECT_EQ(skin::settings().HighlightColor, 0xDDCA22u);
   EXPECT_EQ(skin::settings().backColour, 0x0000FFu);
+
+  // Mode 0 fades the picture's right edge into the back colour, mode 1 its
+  // left edge; the other side keeps the picture (red left, blue right).
+  const Bytes picture = TwoColourPicture(64, 64, 0xFFFF0000, 0xFF0000FF);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    Skins().SetSkinPicture(std::nullopt, picture, skin::Colour{0x00FF00}, std::nullopt, mode);
+    EXPECT_EQ(skin::settings().globalPictureMode, mode);
+    const gfx::Bitmap prepared = gfx::Bitmap::FromBytes(skin::settings().globalPicture);
+    ASSERT_TRUE(prepared);
+    const skin::Argb left = prepared.GetPixel(0, 10), right = prepared.GetPixel(63, 10);
+    const skin::Argb faded = mode == 0 ? right : left, kept = mode == 0 ? left : right;
+    EXPECT_GT(faded >> 8 & 0xFF, 200u) << std::hex << faded;  // green
+    EXPECT_LT((faded >> 16 & 0xFF) + (faded & 0xFF), 60u) << std::hex << faded;
+    EXPECT_EQ(kept, mode == 0 ? 0xFFFF0000u : 0xFF0000FFu) << std::hex << kept;
+  }
+  Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x0000FF});
 }
 
 TEST(SkinFrame, SetTextRedrawsTheTitleAtOnce) {
   Window w = MakeWindow(419, 278, kMainStyle, "");
   Skins().SetSkinPicture(std::nullopt, {}, skin::Colour{0x000000});
   Skins().SkinWindow(w.get());
-  Skins().RenderFrame(1, false);
+  ShowWindow(w.get(), SW_SHOW);
+  UpdateWindow(w.get());
+  PumpMessages();
+  // What the window shows, not the frame behind it: no message is
+  // processed in between, so only the title's own copy can put it there.
   // The title's text starts 20 pixels right of the icon at (9, 8).
   auto whiteInTitle = [&] {
+    WindowDc dc(w.get());
+    const Pixels shown = Read(dc.get(), 120, 24);
     int white = 0;
     for (int y = 8; y < 24; ++y)
-      for (int x = 29; x < 120; ++x) white += Brightness(FramePixel(w.get(), x, y)) > 600;
+      for (int x = 29; x < 120; ++x) white += Brightness(shown.at(x, y)) > 600;
     return white;
   };
   EXPECT_EQ(whiteInTitle(), 0);
@@ -288,21 +360,35 @@ TEST(SkinFrame, RenderedFrameHasRoundCornersBorderLinesAndPicture) {
   EXPECT_GT(Brightness(FramePixel(h, cx, cy)), Brightness(FramePixel(h, 320, 150)) + 150);
 }
 
+int graphicsShutdowns = 0;
+void(WINAPI* realGdiplusShutdown)(ULONG_PTR) = nullptr;
+void WINAPI CountGdiplusShutdown(ULONG_PTR token) {
+  ++graphicsShutdowns;
+  realGdiplusShutdown(token);
+}
+
 TEST(SkinFrame, GraphicsShutDownOnceAndNothingDrawsAfterwards) {
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   Skins().RenderFrame(1, false);
   constexpr COLORREF kMark = RGB(1, 2, 3);
   SetPixel(Record(w.get()).frameDc.dc(), 200, 100, kMark);
-  MSG quit{w.get(), WM_QUIT, 0, 0, 0, {}};
-  DispatchMessageA(&quit);
-  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
-  Skins().RenderFrame(1, false);
-  Skins().DrawTitle(1);
-  Skins().DrawCaptionButton(1, 1);
-  EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
-  Skins().Destroy();  // must not shut the library down a second time
-  EXPECT_EQ(skin::settings().gdiplusToken, 0u);
+  {
+    ImportPatch patch("gdiplus.dll", "GdiplusShutdown",
+                      reinterpret_cast<const void*>(CountGdiplusShutdown));
+    ASSERT_TRUE(patch);
+    realGdiplusShutdown = patch.Original<decltype(realGdiplusShutdown)>();
+    graphicsShutdowns = 0;
+    MSG quit{w.get(), WM_QUIT, 0, 0, 0, {}};
+    DispatchMessageA(&quit);
+    EXPECT_EQ(graphicsShutdowns, 1);
+    Skins().RenderFrame(1, false);
+    Skins().DrawTitle(1);
+    Skins().DrawCaptionButton(1, 1);
+    EXPECT_EQ(FramePixel(w.get(), 200, 100), kMark);
+    Skins().Destroy();  // at exit: the library is down already
+    EXPECT_EQ(graphicsShutdowns, 1);
+  }
   // For the tests that run after this one in the same process.
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&skin::settings().gdiplusToken, &input, nullptr);
@@ -401,11 +487,61 @@ TEST(SkinLive, DoubleClickOnTheCaptionMaximizesOnlyWithAMaximizeBox) {
   EXPECT_EQ(Record(with.get()).maximized, 0);
 }
 
-TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordBehind) {
+// The engine's properties a window still carries when its WM_NCDESTROY has
+// been handled, seen by a procedure laid over the skin's.
+std::map<HWND, std::vector<std::string>> leftAtTheEnd;
+std::map<HWND, WNDPROC> underWatch;
+
+BOOL CALLBACK NoteEngineProperty(HWND w, LPSTR name, HANDLE, ULONG_PTR) {
+  if (IS_INTRESOURCE(name)) return TRUE;
+  const std::string n = name;
+  for (const char* prefix : {"Hw_", "Kj_", "Mb_", "Ck_"})
+    if (n.rfind(prefix, 0) == 0) leftAtTheEnd[w].push_back(n);
+  return TRUE;
+}
+
+LRESULT CALLBACK WatchProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  const LRESULT result = CallWindowProcA(underWatch[w], w, m, wp, lp);
+  if (m == WM_NCDESTROY) EnumPropsExA(w, NoteEngineProperty, 0);
+  return result;
+}
+
+void Watch(HWND w) {
+  underWatch[w] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchProc)));
+}
+
+TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordOrPropertyBehind) {
+  Skins().SetControlOptions(1, 50);  // colour answers with brushes
   Window w = MakeWindow();
+  auto child = [](const char* cls, DWORD style, int y, HWND parent) {
+    return CreateWindowExA(0, cls, "x", WS_CHILD | WS_VISIBLE | style, 10, y, 80, 20, parent,
+                           nullptr, nullptr, nullptr);
+  };
+  HWND button = child("BUTTON", BS_PUSHBUTTON, 40, w.get());
+  HWND edit = child("EDIT", 0, 70, w.get());
+  HWND label = child("STATIC", 0, 100, w.get());
+  HWND flat = child("STATIC", 0, 130, w.get());
+  HWND group = CreateWindowExA(0, "BUTTON", "组", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 200, 40,
+                               150, 100, w.get(), nullptr, nullptr, nullptr);
+  HWND inner = child("STATIC", 0, 30, group);
   Skins().SkinWindow(w.get());
+  Skins().SkinContainer(group);
+  Skins().SkinFlatControl(flat);
+  Skins().SetControlTextColour(label, RGB(1, 2, 3));
   ShowWindow(w.get(), SW_SHOW);
   UpdateWindow(w.get());
+  HDC dc = GetDC(w.get());
+  SendMessageA(w.get(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+  SendMessageA(w.get(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit));
+  SendMessageA(group, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner));
+  ReleaseDC(w.get(), dc);
+  for (HWND h : {label, edit, inner}) ASSERT_NE(GetPropA(h, skin::kPropBrush), nullptr);
+  ASSERT_NE(GetPropA(group, skin::kPropOldProc), nullptr);
+  ASSERT_NE(GetPropA(flat, skin::kPropFlatOldProc), nullptr);
+  leftAtTheEnd.clear();
+  for (HWND h : {w.get(), button, edit, label, flat, group, inner}) Watch(h);
+
   const skin::RectF close = Record(w.get()).captionButtons.back().rect;
   const LPARAM at = MAKELPARAM(static_cast<int>(close.x) + 10, 9);
   SendMessageA(w.get(), WM_MOUSEMOVE, 0, at);
@@ -414,9 +550,12 @@ TEST(SkinLive, ClosingThroughTheCloseButtonLeavesNoRecordBehind) {
   EXPECT_FALSE(IsWindow(w.get()));
   EXPECT_EQ(Windows().Count(), 0);
   PumpMessages();
+  for (const auto& [window, names] : leftAtTheEnd)
+    for (const std::string& name : names) ADD_FAILURE() << name << " left on " << window;
+  Skins().SetControlOptions(1);
 }
 
-TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
+TEST(SkinLive, FadesStepThirtyAlphaOnTheWindowAndTheTimerStopsWhenNothingChanges) {
   Window w = MakeWindow(640, 480, WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   Skins().SkinWindow(w.get());
   ShowWindow(w.get(), SW_SHOW);
@@ -436,11 +575,33 @@ TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
   ClientToScreen(w.get(), &point);
   SetCursorPos(point.x, point.y);
   PumpMessages();
+  // The caption strip as the window shows it.
+  auto strip = [&] {
+    WindowDc dc(w.get());
+    return Read(dc.get(), 640, 20);
+  };
+  // Eight timer steps, each showing the button at the next alpha on the
+  // window: what the step drew is what the button drawn at that alpha is.
+  // Nothing is pumped, so only these steps run.
+  auto expectSteps = [&](const skin::FadeState& fade, int (*alpha)(int)) {
+    Pixels previous = strip();
+    for (int k = 1; k <= 8; ++k) {
+      SendMessageA(w.get(), WM_TIMER, reinterpret_cast<WPARAM>(w.get()), 0);
+      // (The last fade-out step also ends the fade: its state is cleared.)
+      if (k < 8 || fade.button) ASSERT_EQ(fade.step, k);
+      const Pixels stepped = strip();
+      EXPECT_NE(stepped, previous) << "step " << k;
+      Skins().DrawCaptionButton(1, 1, nullptr, false, alpha(k));
+      EXPECT_EQ(strip(), stepped) << "step " << k << ": alpha " << alpha(k);
+      previous = stepped;
+    }
+  };
   SendMessageA(w.get(), WM_MOUSEMOVE, 0, onMinimize);
   SendMessageA(w.get(), WM_MOUSEHOVER, 0, onMinimize);
   EXPECT_EQ(r.hotCaptionButton, 1);
   EXPECT_EQ(r.fadeTimerArmed, 1);
-  pump(400);  // 8 steps of 20 ms and more
+  expectSteps(r.fadeIn, [](int k) { return 30 * k; });
+  pump(400);  // the timer's own steps: nothing is left to do
   EXPECT_EQ(r.fadeIn.step, 8);
   EXPECT_EQ(r.fadeTimerArmed, 0) << "the timer runs on while nothing changes";
   EXPECT_EQ(r.fadeTimerRunning, 1);
@@ -449,6 +610,7 @@ TEST(SkinLive, FadeTimerStopsWhileTheMouseRestsAndEverythingFadesOutOnLeave) {
   SendMessageA(w.get(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(r.fadeOut.button, 1);
   EXPECT_EQ(r.fadeTimerArmed, 1);
+  expectSteps(r.fadeOut, [](int k) { return 240 - 30 * k; });
   pump(400);
   EXPECT_EQ(r.fadeTimerArmed, 0);
   EXPECT_EQ(r.fadeTimerRunning, 0);
@@ -468,7 +630,17 @@ int ProcessCount() {
   return count;
 }
 
-TEST(SkinLive, DeactivationStartsNoProgramAndWritesNoFile) {
+int trims = 0;
+BOOL(WINAPI* realSetWorkingSet)(HANDLE, SIZE_T, SIZE_T) = nullptr;
+BOOL WINAPI NoteSetWorkingSet(HANDLE process, SIZE_T least, SIZE_T most) {
+  // Both sizes -1: empty the working set of this process.
+  if (GetProcessId(process) == GetCurrentProcessId() && least == static_cast<SIZE_T>(-1) &&
+      most == static_cast<SIZE_T>(-1))
+    ++trims;
+  return realSetWorkingSet(process, least, most);
+}
+
+TEST(SkinLive, DeactivationTrimsTheWorkingSetWithoutAProgramOrAFile) {
   Window w = MakeWindow();
   Skins().SkinWindow(w.get());
   char windows[MAX_PATH] = {};
@@ -476,7 +648,16 @@ TEST(SkinLive, DeactivationStartsNoProgramAndWritesNoFile) {
   const std::string trimmer = std::string(windows) + "\\empty.exe";
   DeleteFileA(trimmer.c_str());
   const int processes = ProcessCount();
+  // Wine shows no working set to watch (see the Wine notes): the request does.
+  ImportPatch patch("kernel32.dll", "SetProcessWorkingSetSize",
+                    reinterpret_cast<const void*>(NoteSetWorkingSet));
+  ASSERT_TRUE(patch);
+  realSetWorkingSet = patch.Original<decltype(realSetWorkingSet)>();
+  trims = 0;
   for (int i = 0; i < 100; ++i) SendMessageA(w.get(), WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(trims, 100);
+  SendMessageA(w.get(), WM_ACTIVATEAPP, TRUE, 0);  // gaining activation trims nothing
+  EXPECT_EQ(trims, 100);
   Sleep(200);
   EXPECT_EQ(ProcessCount(), processes);
   EXPECT_EQ(GetFileAttributesA(trimmer.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -122,6 +122,13 @@ void DrawCaption(gfx::Graphics& g, HWND button, const ButtonRecord& record, Rect
   // One line and uncut, as the standard button shows it: the layout would
   // otherwise break or cut a caption that only just fits.
   format.SetFlags(0x1000 /* no wrap */ | 0x4000 /* no clip */);
+  // Some GDI+ (Wine's) lay a line out only as far as the rectangle reaches,
+  // no wrap or not, and drop the glyphs that end within its side margins:
+  // a rectangle wider by the same on both sides keeps the caption's anchor
+  // and lets a caption that fits the button be drawn whole.
+  const float spare = rect.width;
+  if (alignment == gfx::kAlignCenter) rect.x -= spare;
+  rect.width += 2 * spare;
   g.DrawString(record.caption, font, rect, format,
                gfx::SolidBrush(Opaque(ControlTextColour(button))));
 }

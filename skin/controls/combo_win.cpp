@@ -164,11 +164,9 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       break;
     }
     case WM_CTLCOLOREDIT:
-      if (Translucent()) {
-        // Without a background to borrow, the standard answer stands.
-        if (HBRUSH brush = VeilBrush(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
-          return reinterpret_cast<LRESULT>(brush);
-      }
+      if (Translucent())
+        return reinterpret_cast<LRESULT>(
+            VeilBrush(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)));
       break;
     case WM_MOUSEMOVE:
       if (BeginHover(combo, *ref.window, ref.position, kHoverCombo)) {

@@ -129,9 +129,7 @@ FlatRef FindFlatControl(HWND control) {
 }
 
 LRESULT FlatPassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropFlatOldProc));
-  return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
-                  : DefWindowProcA(control, message, wParam, lParam);
+  return PassOnThrough(kPropFlatOldProc, control, message, wParam, lParam);
 }
 
 // Classes that honour a DC in WM_PAINT's first parameter: they paint off

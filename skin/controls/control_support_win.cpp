@@ -36,11 +36,40 @@ bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
   return copied;
 }
 
-LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, kPropOldProc));
-  return previous ? CallWindowProcA(previous, control, message, wParam, lParam)
-                  : DefWindowProcA(control, message, wParam, lParam);
+LRESULT PassOnThrough(const char* procProperty, HWND control, UINT message, WPARAM wParam,
+                      LPARAM lParam) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
+  const LRESULT result = previous ? CallWindowProcA(previous, control, message, wParam, lParam)
+                                  : DefWindowProcA(control, message, wParam, lParam);
+  // The control's last message: what the engine set on it goes with it.
+  if (message == WM_NCDESTROY) ForgetControl(control);
+  return result;
 }
+
+LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PassOnThrough(kPropOldProc, control, message, wParam, lParam);
+}
+
+void ForgetControl(HWND control) {
+  for (const char* name : {kPropIndex, kPropOwnerIndex, kPropOldProc, kPropFlatIndex,
+                           kPropFlatOwnerIndex, kPropFlatOldProc, kPropFrameHost})
+    RemovePropA(control, name);
+  ForgetColours(control);
+}
+
+void ForgetColours(HWND control) {
+  RemovePropA(control, kPropTextColour);
+  DeleteControlBrush(control);
+}
+
+namespace {
+BOOL CALLBACK ForgetColoursOf(HWND child, LPARAM) {
+  ForgetColours(child);
+  return TRUE;
+}
+}  // namespace
+
+void ForgetChildColours(HWND window) { EnumChildWindows(window, ForgetColoursOf, 0); }
 
 bool BeginHover(HWND control, WindowRecord& window, int position, int hoverCode) {
   TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, control, 0};
@@ -67,7 +96,11 @@ CapturedFont CaptureFont(HWND control) {
   if (!GetObjectA(font, sizeof logical, &logical) || !GetTextMetricsA(dc.get(), &metrics) ||
       !(metrics.tmPitchAndFamily & TMPF_TRUETYPE))
     return captured;
-  captured.face = logical.lfFaceName;
+  // The face GDI used, which is not the one asked for when that one is not
+  // installed: the graphics library makes no font of a missing face.
+  char face[LF_FACESIZE] = {};
+  if (!GetTextFaceA(dc.get(), LF_FACESIZE, face)) return captured;
+  captured.face = face;
   // The em size: the cell height without its internal leading.
   captured.size = metrics.tmHeight - metrics.tmInternalLeading;
   captured.style = (logical.lfWeight >= FW_BOLD ? 1 : 0) | (logical.lfItalic ? 2 : 0) |
@@ -145,9 +178,14 @@ HBRUSH VeilBrush(HWND control, HDC dc) {
   PrepareText(control, dc);
   DeleteControlBrush(control);
   UniqueBitmap bitmap = BackgroundBitmap(control);
-  if (!bitmap) return nullptr;
-  UniqueBrush brush(CreatePatternBrush(bitmap.get()));
-  if (!brush) return nullptr;
+  UniqueBrush brush(bitmap ? CreatePatternBrush(bitmap.get()) : nullptr);
+  if (!brush) {
+    // Nothing to borrow (no area, no skinned window): still an answer,
+    // white as the veil shows over nothing.
+    auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    SetPropA(control, kPropBrush, white);
+    return white;
+  }
   SetPropA(control, kPropBrush, brush.get());
   SetPropA(control, kPropBrushBitmap, bitmap.get());
   Answered()[control] = AnsweredBrush{OwnerOf(control), brush.get(), bitmap.release()};

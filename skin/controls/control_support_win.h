@@ -46,8 +46,21 @@ ControlRef<Record> FindControl(HWND control) {
 }
 
 // Calls the procedure the control had before it was skinned ("Hw_hProc"),
-// or the default one when it has none.
+// or the default one when it has none. After WM_NCDESTROY the control
+// forgets the engine (ForgetControl).
 LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+// The same through the procedure kept in another property ("Kj_hProc").
+LRESULT PassOnThrough(const char* procProperty, HWND control, UINT message, WPARAM wParam,
+                      LPARAM lParam);
+// Takes every property the engine set off a control, and deletes the brush
+// its colour answers left on it; ForgetColours only the text colour and
+// that brush (of any control, skinned or not).
+void ForgetControl(HWND control);
+void ForgetColours(HWND control);
+// ForgetColours for every descendant of a skinned window being destroyed:
+// labels get colour answers without a procedure of the engine's to forget
+// them at their end.
+void ForgetChildColours(HWND window);
 
 // Hover tracking of WM_MOUSEMOVE: asks for WM_MOUSELEAVE, notes the control
 // as the one under the mouse, and tells whether it must be drawn hot now

@@ -144,10 +144,6 @@ void PaintVeiledBackground(HWND control, HDC dc, bool toWindowDc) {
 }
 
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    DeleteControlBrush(edit);
-    return PassOn(edit, message, wParam, lParam);
-  }
   const ControlRef<EditRecord> ref = FindControl<EditRecord>(edit);
   if (!ref) return PassOn(edit, message, wParam, lParam);
   EditRecord& record = *ref.record;

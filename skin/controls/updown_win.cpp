@@ -46,13 +46,14 @@ void DrawHalf(gfx::Graphics& g, const Half& half, bool lit, bool pressed, const 
   if (lit) {
     const Argb from = pressed ? A(highlight, 100) : A(kWhite, 100);
     const Argb to = pressed ? A(kWhite, 150) : A(highlight, 150);
-    g.FillPath(gfx::LinearGradientBrush(top, bottom, from, to), shape);
     g.DrawPath(gfx::Pen(A(highlight, 200), 1), shape);
+    g.FillPath(gfx::LinearGradientBrush(top, bottom, from, to), shape);
   } else {
+    // Stroked first: the fill lies over the inner half of the outline.
+    g.DrawPath(gfx::Pen(A(kBlack, 100), 1), shape);
     g.FillPath(gfx::LinearGradientBrush(top, bottom, A(kWhite, half.up ? 60 : 20),
                                         A(highlight, 100)),
                shape);
-    g.DrawPath(gfx::Pen(A(kBlack, 100), 1), shape);
   }
   // Whole-pixel places, so the arrow is never resampled.
   g.DrawImage(arrow, F(half.x + (half.width - arrow.Width()) / 2),
