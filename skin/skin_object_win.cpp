@@ -94,6 +94,8 @@ void StartSkinEngine() {
 void StopSkinEngine() {
   if (!theObject) return;
   theObject->Destroy();
+  ReleaseBackgroundLayers();
+  settings().globalDecoded.reset();
   // Records still listed belong to windows that outlive the engine: their
   // procedures fall back to the previous ones from now on.
   Windows().Clear();
@@ -186,6 +188,7 @@ int SkinObject::SkinWindow(HWND window, const SkinWindowArgs& args) {
   if (!args.picture.empty()) {
     r.averageColour = AverageColour(args.picture, kAverageSamples);
     r.picture = PreparedPicture(args.picture, r.pictureMode, r.averageColour);
+    r.decoded = DecodePicture(r.picture);
   }
 
   if (r.showHelpButton) r.captionButtons.push_back(MakeButton(kHelp, 26, "帮助", IDR_GLYPH_HELP));
@@ -272,6 +275,7 @@ int SkinObject::SetWindowPicture(HWND window, const Bytes& picture,
   r.pictureMode = pictureMode.value_or(r.pictureMode);
   r.averageColour = AverageColour(picture, kAverageSamples);
   r.picture = PreparedPicture(picture, r.pictureMode, r.averageColour);
+  r.decoded = DecodePicture(r.picture);
   r.needsRender = 1;
   InvalidateRect(window, nullptr, FALSE);
   return 1;
@@ -289,17 +293,22 @@ void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes
   if (!hasFile && picture.empty()) {
     if (!backColour) return;
     s.globalPicture.clear();
+    s.globalDecoded.reset();
     s.backColour = *backColour;
     if (followBack) s.HighlightColor = s.backColour;
     Refresh();
     return;
   }
-  const Colour average =
-      hasFile ? AverageColour(*fileName, kAverageSamples) : AverageColour(picture, kAverageSamples);
+  s.globalPictureMode = pictureMode.value_or(4);
+  const bool prepared = s.globalPictureMode == 0 || s.globalPictureMode == 1;
+  // Bytes kept as given are decoded once, for the average too.
+  SharedPicture decoded = hasFile || prepared ? nullptr : DecodePicture(picture);
+  const Colour average = decoded && decoded->opaque ? AverageColour(*decoded, kAverageSamples)
+                         : hasFile ? AverageColour(*fileName, kAverageSamples)
+                                   : AverageColour(picture, kAverageSamples);
   s.backColour = backColour.value_or(average);
   if (followBack) s.HighlightColor = s.backColour;
-  s.globalPictureMode = pictureMode.value_or(4);
-  if (s.globalPictureMode == 0 || s.globalPictureMode == 1) {
+  if (prepared) {
     const int side = s.globalPictureMode == 0 ? 1 : 0;
     s.globalPicture = hasFile ? PreparePicture(*fileName, s.backColour, side)
                               : PreparePicture(picture, s.backColour, side);
@@ -308,6 +317,7 @@ void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes
   } else {
     s.globalPicture = picture;
   }
+  s.globalDecoded = decoded ? std::move(decoded) : DecodePicture(s.globalPicture);
   Refresh();
 }
 
@@ -425,6 +435,7 @@ int SkinObject::SetCaptionGlyphs(HWND window, const std::optional<Bytes>& minimi
     replace(buttons[n - 2].glyph, maximize);
     replace(buttons[n - 2].glyphAlt, restore);
   }
+  for (auto& b : buttons) b.glyphImage.reset(), b.glyphAltImage.reset();
   for (int i = 1; i <= n; ++i) DrawCaptionButton(index, i);
   return 1;
 }
