@@ -564,25 +564,34 @@ int main(int argc, char** argv) {
   std::printf("skin picture: %zu bytes\n", picture.size());
   skin::skinObject()->SetSkinPicture(std::nullopt, picture, skin::Colour{0}, 0, 3);
 
+  // A word on the command line runs only the figures whose group it names:
+  // render, fade, list, gallery, resize, layers, startup.
+  auto wanted = [&](const char* group) {
+    return argc < 2 || std::strstr(argv[1], group) != nullptr;
+  };
   bool ok = true;
-  for (SIZE size : {SIZE{419, 278}, SIZE{1280, 800}}) {
-    ok = MeasureRenderFrame(size) >= 0 && ok;
-    ok = MeasureCaptionFade(size) >= 0 && ok;
+  if (wanted("render") || wanted("fade")) {
+    for (SIZE size : {SIZE{419, 278}, SIZE{1280, 800}}) {
+      if (wanted("render")) ok = MeasureRenderFrame(size) >= 0 && ok;
+      if (wanted("fade")) ok = MeasureCaptionFade(size) >= 0 && ok;
+    }
   }
-  ok = MeasureWholeFade() >= 0 && ok;
-  ok = MeasureListScroll() >= 0 && ok;
-  ok = MeasureGalleryPaint() >= 0 && ok;
-  ok = MeasureResize() >= 0 && ok;
-  const SIZE large{1280, 800};
-  const double firstRender = MeasureFirstRenderAtNewSize(large);
-  const double layers = MeasureBackgroundLayers(picture, large);
-  const double decode = MeasureDecode(picture, large);
-  ok = firstRender >= 0 && layers >= 0 && decode >= 0 && ok;
-  if (firstRender > 0 && layers > 0)
-    std::printf("  decoding is %.0f%% of a first render at a new size, %.0f%% of the background layers\n",
-                100 * decode / firstRender, 100 * decode / layers);
+  if (wanted("fade")) ok = MeasureWholeFade() >= 0 && ok;
+  if (wanted("list")) ok = MeasureListScroll() >= 0 && ok;
+  if (wanted("gallery")) ok = MeasureGalleryPaint() >= 0 && ok;
+  if (wanted("resize")) ok = MeasureResize() >= 0 && ok;
+  if (wanted("layers")) {
+    const SIZE large{1280, 800};
+    const double firstRender = MeasureFirstRenderAtNewSize(large);
+    const double layers = MeasureBackgroundLayers(picture, large);
+    const double decode = MeasureDecode(picture, large);
+    ok = firstRender >= 0 && layers >= 0 && decode >= 0 && ok;
+    if (firstRender > 0 && layers > 0)
+      std::printf("  decoding is %.0f%% of a first render at a new size, %.0f%% of the background layers\n",
+                  100 * decode / firstRender, 100 * decode / layers);
+  }
   skin::StopSkinEngine();
 
-  ok = MeasureStartUp(kStartRounds) && ok;
+  if (wanted("startup")) ok = MeasureStartUp(kStartRounds) && ok;
   return ok ? 0 : 1;
 }

@@ -448,6 +448,93 @@ void Compose(const Canvas& target, int dx, int dy, const Canvas& source, int sx,
   }
 }
 
+// The picture stretched over the whole target, premultiplied over what is
+// there, bilinear as the graphics library's default: target pixel (x, y)
+// samples the source at (x * pw / cw, y * ph / ch) between its four
+// neighbours; a neighbour past the picture's edge is transparent.
+void Stretch(const Canvas& target, const Canvas& source) {
+  const int cw = target.width(), ch = target.height();
+  const int pw = source.width(), ph = source.height();
+  struct Tap {
+    int low, high;  // high is -1 past the edge
+    std::uint32_t weight;  // of high, 0 ... 255
+    bool inside;
+  };
+  auto taps = [](int n, int size) {
+    std::vector<Tap> t(static_cast<std::size_t>(n));
+    const float step = static_cast<float>(size) / static_cast<float>(n);
+    float at = 0;  // accumulated as the library does
+    for (Tap& tap : t) {
+      tap.inside = at >= 0 && at < static_cast<float>(size);
+      tap.low = static_cast<int>(at);
+      const int high = at - static_cast<float>(tap.low) > 0 ? tap.low + 1 : tap.low;
+      tap.high = high < size ? high : -1;
+      tap.weight = static_cast<std::uint32_t>((at - static_cast<float>(tap.low)) * 255.0f + 0.5f);
+      at += step;
+    }
+    return t;
+  };
+  const std::vector<Tap> xs = taps(cw, pw), ys = taps(ch, ph);
+  auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t c = (((a >> shift) & 0xFF) * (255 - w) + ((b >> shift) & 0xFF) * w + 127) / 255;
+      out |= c << shift;
+    }
+    return out;
+  };
+  std::vector<std::uint32_t> top(static_cast<std::size_t>(cw)), bottom(top.size());
+  auto resampleRow = [&](int y, std::vector<std::uint32_t>& out) {
+    const std::uint32_t* row = y >= 0 ? Row(source, y) : nullptr;
+    for (int x = 0; x < cw; ++x) {
+      const Tap& t = xs[static_cast<std::size_t>(x)];
+      if (!row) {
+        out[static_cast<std::size_t>(x)] = 0;
+        continue;
+      }
+      const std::uint32_t a = row[t.low], b = t.high >= 0 ? row[t.high] : 0;
+      out[static_cast<std::size_t>(x)] = t.weight == 0 ? a : mix(a, b, t.weight);
+    }
+  };
+  int topRow = -2, bottomRow = -2;
+  for (int y = 0; y < ch; ++y) {
+    const Tap& ty = ys[static_cast<std::size_t>(y)];
+    if (!ty.inside) continue;
+    if (ty.low != topRow) {
+      if (ty.low == bottomRow) {
+        top.swap(bottom);
+        std::swap(topRow, bottomRow);
+      } else {
+        resampleRow(ty.low, top);
+        topRow = ty.low;
+      }
+    }
+    const bool blendRows = ty.weight != 0;
+    if (blendRows && ty.high != bottomRow) {
+      resampleRow(ty.high, bottom);
+      bottomRow = ty.high;
+    }
+    std::uint32_t* to = Row(target, y);
+    for (int x = 0; x < cw; ++x) {
+      if (!xs[static_cast<std::size_t>(x)].inside) continue;
+      const std::uint32_t s = blendRows ? mix(top[static_cast<std::size_t>(x)],
+                                              bottom[static_cast<std::size_t>(x)], ty.weight)
+                                        : top[static_cast<std::size_t>(x)];
+      const std::uint32_t a = s >> 24;
+      if (a == 255) {
+        to[x] = s & 0xFFFFFF;
+      } else {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t c = ((s >> shift) & 0xFF) + (((to[x] >> shift) & 0xFF) * (255 - a) + 127) / 255;
+          out |= std::min<std::uint32_t>(c, 255) << shift;
+        }
+        to[x] = out;
+      }
+    }
+  }
+}
+
 // Mode 4's strip at least `width` wide: picture, mirror, picture, ...
 const Canvas* StripOf(const DecodedPicture& picture, int width) {
   Canvas& strip = picture.strip;
@@ -533,10 +620,7 @@ bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int
         StretchBlt(c.dc(), 0, 0, cw, ch, p.dc(), 0, 0, pw, ph, SRCCOPY);
         GdiFlush();
       } else {
-        CanvasGraphics g(c);
-        const gfx::Bitmap source = gfx::Bitmap::OverPixels(pw, ph, pw * 4, p.bits(), true);
-        g.get().DrawImage(source, place);
-        g.Flush();
+        Stretch(c, p);
       }
     } else if (mode == 4) {
       if (const Canvas* strip = StripOf(*picture, cw))

@@ -244,6 +244,7 @@ int SkinObject::AddCaptionButton(HWND window, const Bytes& glyph, const Text& to
   button.onClick = onClick;
   r.captionButtons.insert(r.captionButtons.begin(), std::move(button));
   r.buttonStripWidth += kButtonPitch;
+  ++r.frameVersion;
   // One more tool; the layout gives every tool its button's place and text.
   r.tooltip.AddTool(Rect{}, tooltipText, static_cast<int>(r.captionButtons.size()));
   LayoutCaptionButtons(index);
@@ -263,6 +264,7 @@ int SkinObject::SetTitleStyle(HWND window, const std::optional<Text>& fontName,
   if (titleColour) r.titleColour = *titleColour;
   if (shadowColour) r.titleShadowColour = *shadowColour;
   if (fontStyle) r.titleFontStyle = *fontStyle;
+  ++r.frameVersion;
   DrawTitle(index);
   return 1;
 }
@@ -370,6 +372,7 @@ void SkinObject::SetStatusBar(int index, int height, const std::vector<StatusPan
   if (!r) return;
   r->statusBarHeight = height;
   r->statusPanels = panels;
+  ++r->frameVersion;
   LayoutStatusBar(index);
 }
 
@@ -383,6 +386,7 @@ int SkinObject::SetStatusPanel(HWND window, int position, const Text& text,
   panel.text = text;
   if (picture) panel.picture = *picture;
   if (colour) panel.colour = *colour;
+  ++r->frameVersion;
   DrawStatusPanel(index, nullptr, position);
   return 1;
 }
@@ -398,6 +402,7 @@ int SkinObject::SetStatusStyle(HWND window, int invertedBack, int textGlow, Colo
   r->statusGlowColour = glowColour;
   if (fontName) r->statusFontName = *fontName;
   if (fontSize) r->statusFontSize = *fontSize;
+  ++r->frameVersion;
   return 1;
 }
 
@@ -436,6 +441,7 @@ int SkinObject::SetCaptionGlyphs(HWND window, const std::optional<Bytes>& minimi
     replace(buttons[n - 2].glyphAlt, restore);
   }
   for (auto& b : buttons) b.glyphImage.reset(), b.glyphAltImage.reset();
+  ++r->frameVersion;
   for (int i = 1; i <= n; ++i) DrawCaptionButton(index, i);
   return 1;
 }

@@ -474,30 +474,76 @@ void SkinObject::RenderFrame(int index, bool show) {
   if (!GetPropA(r.hwnd, kPropFrameOldBitmap))
     SetPropA(r.hwnd, kPropFrameOldBitmap, r.frameDc.firstBitmap());
   SetPropA(r.hwnd, kPropFrameBitmap, r.frameDc.bitmap());
-  {
-    CanvasGraphics frame(r.frameDc);
-    Graphics& g = frame.get();
-    DrawBackground(g, index);
-    if (r.drawCaption) DrawBorder(index, g);
-    Flush(g);
-    if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
-      BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
-    const Rect& bar = r.statusBarRect;
-    if (r.statusDc.Ensure(bar.width(), bar.height()))
-      BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
-             SRCCOPY);
-    if (r.drawCaption) {
-      if (r.drawTitle) DrawTitle(index, &g);
-      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i)
-        DrawCaptionButton(index, i, &g);
-    }
-    if (r.statusBarHeight > 0) {
-      for (int i = 1; i <= static_cast<int>(r.statusPanels.size()); ++i)
-        DrawStatusPanel(index, &g, i);
-    }
-    Flush(g);
+  const bool own = !r.picture.empty();
+  WindowRecord::RestKey key;
+  key.width = size.cx;
+  key.height = size.cy;
+  key.maximized = r.maximized;
+  key.version = r.frameVersion;
+  const DecodedPicture* picture = own ? r.decoded.get() : settings().globalDecoded.get();
+  key.generation = picture ? picture->generation : 0;
+  key.fill = own ? r.averageColour : settings().backColour;
+  key.highlight = settings().HighlightColor;
+  key.back = settings().backColour;
+  key.icon = settings().appIcon;
+  if (r.drawCaption && r.drawTitle) {
+    char title[512] = {};
+    GetWindowTextA(r.hwnd, title, sizeof title);
+    key.title = title;
   }
-  HideKeyColourInCorners(r.frameDc);
+  if (!r.liveResize && r.restFrame.dc() && r.restKey == key) {
+    BitBlt(r.frameDc.dc(), 0, 0, size.cx, size.cy, r.restFrame.dc(), 0, 0, SRCCOPY);
+    GdiFlush();
+    r.quickFrame = 0;
+  } else {
+    {
+      CanvasGraphics frame(r.frameDc);
+      Graphics& g = frame.get();
+      DrawBackground(g, index);
+      Flush(g);
+      if (r.drawCaption) {
+        // Stroked whole, the outline costs as much as the window is large;
+        // drawn into four strips along the edges, as much as it is long.
+        const int e = 8;
+        const Rect strips[] = {{0, 0, size.cx, e},
+                               {0, size.cy - e, size.cx, size.cy},
+                               {0, e, e, size.cy - e},
+                               {size.cx - e, e, size.cx, size.cy - e}};
+        for (const Rect& strip : strips) {
+          CanvasGraphics edge(r.frameDc, strip);
+          Path outline;
+          AddRoundRect(outline, 0, 0, F(size.cx), F(size.cy), 4);
+          edge.get().SetClip(outline);
+          DrawBorder(index, edge.get());
+          edge.Flush();
+        }
+      }
+      if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
+        BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
+      const Rect& bar = r.statusBarRect;
+      if (r.statusDc.Ensure(bar.width(), bar.height()))
+        BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
+               SRCCOPY);
+      if (r.drawCaption) {
+        if (r.drawTitle) DrawTitle(index, &g);
+        for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i)
+          DrawCaptionButton(index, i, &g);
+      }
+      if (r.statusBarHeight > 0) {
+        for (int i = 1; i <= static_cast<int>(r.statusPanels.size()); ++i)
+          DrawStatusPanel(index, &g, i);
+      }
+      Flush(g);
+    }
+    HideKeyColourInCorners(r.frameDc);
+    // A live resize sees every size once: nothing to keep.
+    if (r.liveResize || !r.restFrame.Ensure(size.cx, size.cy)) {
+      r.restFrame.Reset();
+    } else {
+      BitBlt(r.restFrame.dc(), 0, 0, size.cx, size.cy, r.frameDc.dc(), 0, 0, SRCCOPY);
+      r.restKey = key;
+    }
+  }
   r.needsRender = 0;
   if (!show) return;
   ShowFramePart(r, 0, 0, size.cx, size.cy);

@@ -395,6 +395,17 @@ TEST(BackgroundTest, NothingToPlaceLeavesTheFillOrNothing) {
 TEST(BackgroundTest, CachedLayersFromTheDecodedPictureMatchTheDrawnOnes) {
   const Bytes translucent = Picture(
       60, 50, {{{0, 0, 60, 50}, 0x80FFFF00}, {{10, 10, 20, 20}, kRed}, {{40, 0, 20, 50}, 0x00000000}});
+  // Blocks of many colours: every resampled pixel between them counts.
+  auto checker = [](int w, int h, int block) {
+    std::vector<Patch> patches;
+    for (int y = 0; y < h; y += block)
+      for (int x = 0; x < w; x += block)
+        patches.push_back({{static_cast<float>(x), static_cast<float>(y), static_cast<float>(block),
+                            static_cast<float>(block)},
+                           0xFF000000u | ((x * 37u + y * 11u) % 256) << 16 |
+                               ((x * 5u + y * 71u) % 256) << 8 | ((x * 113u + y * 3u) % 256)});
+    return Picture(w, h, patches);
+  };
   struct Case {
     const char* what;
     Bytes picture;
@@ -408,6 +419,8 @@ TEST(BackgroundTest, CachedLayersFromTheDecodedPictureMatchTheDrawnOnes) {
       {"2 larger than the client", Asymmetric(), 2, 40, 20, false},
       {"3 stretched", Asymmetric(), 3, 419, 278, true},
       {"3 translucent", translucent, 3, 333, 201, false},
+      {"3 enlarged", checker(50, 37, 3), 3, 217, 151, false},
+      {"3 shrunk", checker(301, 203, 2), 3, 97, 64, false},
       {"4 strip", Asymmetric(), 4, 1500, 60, false},
       {"4 translucent strip", translucent, 4, 200, 120, true},
       {"no picture", {}, 0, 120, 80, true},
