@@ -475,13 +475,15 @@ void Stretch(const Canvas& target, const Canvas& source) {
     return t;
   };
   const std::vector<Tap> xs = taps(cw, pw), ys = taps(ch, ph);
+  // (a * (255 - w) + b * w + 127) / 255 for each byte, two at a time:
+  // (y + 1 + y / 256) / 256 is y / 255 for every y that occurs here.
   auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const std::uint32_t c = (((a >> shift) & 0xFF) * (255 - w) + ((b >> shift) & 0xFF) * w + 127) / 255;
-      out |= c << shift;
-    }
-    return out;
+    const std::uint32_t v = 255 - w;
+    std::uint32_t rb = (a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x7F007F;
+    std::uint32_t ag = ((a >> 8) & 0xFF00FF) * v + ((b >> 8) & 0xFF00FF) * w + 0x7F007F;
+    rb = ((rb + 0x10001 + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    ag = ((ag + 0x10001 + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    return rb | ag << 8;
   };
   std::vector<std::uint32_t> top(static_cast<std::size_t>(cw)), bottom(top.size());
   auto resampleRow = [&](int y, std::vector<std::uint32_t>& out) {
@@ -578,7 +580,10 @@ const std::vector<bool>& CutByOutline() {
   return cut;
 }
 
+}  // namespace
+
 void CutCorners(const Canvas& c) {
+  if (c.width() < kMaskSize || c.height() < kMaskSize || !c.bits()) return;
   const std::vector<bool>& cut = CutByOutline();
   const int w = c.width(), h = c.height(), half = kMaskSize / 2;
   for (int my = 0; my < kMaskSize; ++my) {
@@ -590,6 +595,8 @@ void CutCorners(const Canvas& c) {
     }
   }
 }
+
+namespace {
 
 bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int mode,
                 bool gloss, int captionHeight, bool quick) {

@@ -174,6 +174,10 @@ Colour AverageColour(const DecodedPicture& picture, int samples = kAverageSample
 void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill,
                           const DecodedPicture* picture, int mode, bool captionGloss,
                           int captionHeight, bool quick = false);
+// Gives the pixels that the rounded outline of DrawBackgroundLayers cuts
+// (the clip it leaves) the key colour again: what is drawn without that
+// clip then looks as if drawn with it. Canvases under 16 x 16 are left.
+void CutCorners(const Canvas& canvas);
 // Frees the kept layers.
 void ReleaseBackgroundLayers();
 

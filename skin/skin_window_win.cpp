@@ -498,43 +498,54 @@ void SkinObject::RenderFrame(int index, bool show) {
   } else {
     {
       CanvasGraphics frame(r.frameDc);
-      Graphics& g = frame.get();
-      DrawBackground(g, index);
-      Flush(g);
-      if (r.drawCaption) {
-        // Stroked whole, the outline costs as much as the window is large;
-        // drawn into four strips along the edges, as much as it is long.
-        const int e = 8;
-        const Rect strips[] = {{0, 0, size.cx, e},
-                               {0, size.cy - e, size.cx, size.cy},
-                               {0, e, e, size.cy - e},
-                               {size.cx - e, e, size.cx, size.cy - e}};
-        for (const Rect& strip : strips) {
-          CanvasGraphics edge(r.frameDc, strip);
-          Path outline;
-          AddRoundRect(outline, 0, 0, F(size.cx), F(size.cy), 4);
-          edge.get().SetClip(outline);
-          DrawBorder(index, edge.get());
-          edge.Flush();
-        }
-      }
-      if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
-        BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
-      const Rect& bar = r.statusBarRect;
-      if (r.statusDc.Ensure(bar.width(), bar.height()))
-        BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
-               SRCCOPY);
-      if (r.drawCaption) {
-        if (r.drawTitle) DrawTitle(index, &g);
-        for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i)
-          DrawCaptionButton(index, i, &g);
-      }
-      if (r.statusBarHeight > 0) {
-        for (int i = 1; i <= static_cast<int>(r.statusPanels.size()); ++i)
-          DrawStatusPanel(index, &g, i);
-      }
-      Flush(g);
+      DrawBackground(frame.get(), index);
+      frame.Flush();
     }
+    // What follows is drawn over the areas it touches only, without the
+    // rounded clip (costly to apply at every call): the corners are cut
+    // again afterwards.
+    auto inArea = [&](const Rect& area, auto&& draw) {
+      CanvasGraphics part(r.frameDc, area);
+      draw(part.get());
+      part.Flush();
+    };
+    if (r.drawCaption) {
+      const int e = 8;
+      for (const Rect& edge : {Rect{0, 0, size.cx, e}, Rect{0, size.cy - e, size.cx, size.cy},
+                               Rect{0, e, e, size.cy - e}, Rect{size.cx - e, e, size.cx, size.cy - e}})
+        inArea(edge, [&](Graphics& g) { DrawBorder(index, g); });
+    }
+    if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
+      BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
+    const Rect& bar = r.statusBarRect;
+    if (r.statusDc.Ensure(bar.width(), bar.height()))
+      BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
+             SRCCOPY);
+    GdiFlush();
+    if (r.drawCaption) {
+      if (r.drawTitle) {
+        const Rect t = TitleRect(size.cx, r.buttonStripWidth, borderWidth);
+        inArea(Rect{t.left, t.top - 3, t.right + 21, t.top + 33},
+               [&](Graphics& g) { DrawTitle(index, &g); });
+      }
+      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i) {
+        const CaptionButton& b = r.captionButtons[i - 1];
+        const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1;
+        inArea(Rect{x0 - 1, y0, x0 + b.width + 1, y0 + b.height + 1},
+               [&](Graphics& g) { DrawCaptionButton(index, i, &g); });
+      }
+    }
+    if (r.statusBarHeight > 0) {
+      const int panels = static_cast<int>(
+          std::min(r.statusPanels.size(), r.statusPanelRects.size()));
+      for (int i = 1; i <= panels; ++i) {
+        // The glow reaches a few pixels past the panel.
+        const Rect& p = r.statusPanelRects[i - 1];
+        inArea(Rect{p.left - 8, p.top - 8, p.right + 8, p.bottom + 8},
+               [&](Graphics& g) { DrawStatusPanel(index, &g, i); });
+      }
+    }
+    CutCorners(r.frameDc);
     HideKeyColourInCorners(r.frameDc);
     // A live resize sees every size once: nothing to keep.
     if (r.liveResize || !r.restFrame.Ensure(size.cx, size.cy)) {
