@@ -547,6 +547,7 @@ void SkinObject::RenderFrame(int index, bool show) {
     }
     CutCorners(r.frameDc);
     HideKeyColourInCorners(r.frameDc);
+    ++r.frameSerial;
     // A live resize sees every size once: nothing to keep.
     if (r.liveResize || !r.restFrame.Ensure(size.cx, size.cy)) {
       r.restFrame.Reset();

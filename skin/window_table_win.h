@@ -157,6 +157,7 @@ struct WindowRecord {
   // Counts changes of the caption, its buttons and the panel bar made
   // other than by size or picture.
   int frameVersion = 0;
+  std::uint32_t frameSerial = 0;  // counts full renders of the frame
   int liveResize = 0;       // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   int quickFrame = 0;       // the frame shows the live resize's coarse background
   // The title's font, format and text as last drawn.
