@@ -66,6 +66,11 @@ void Report(const char* what, double ms, double floor) {
               floor > 0 ? ms / floor : 0.0);
 }
 
+// The goal a figure is held to, and whether this run met it.
+void Goal(const char* goal, bool met) {
+  std::printf("  goal: %s -- %s\n", goal, met ? "met" : "NOT met");
+}
+
 void DrainMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -136,6 +141,7 @@ double MeasureRenderFrame(SIZE size) {
   char what[80];
   std::snprintf(what, sizeof what, "RenderFrame %ldx%ld", size.cx, size.cy);
   Report(what, ms, floor);
+  if (size.cx == 1280) Goal("at most 4 ms", ms <= 4);
   return ms;
 }
 
@@ -152,6 +158,7 @@ double MeasureCaptionFade(SIZE size) {
   char what[80];
   std::snprintf(what, sizeof what, "caption button, one fade step (%ldx%ld)", size.cx, size.cy);
   Report(what, ms, floor);
+  Goal("at most 0.5 ms", ms <= 0.5);
   return ms;
 }
 
@@ -193,6 +200,7 @@ double MeasureWholeFade() {
     const double floor = steps(plain, kRounds / 5);
     ms = steps(skinned, kRounds / 5);
     Report("whole fade of a caption button, per step", ms, floor);
+    Goal("at most 1 ms per timer step", ms <= 1);
   }
   for (HWND w : {plain, skinned})
     if (w) DestroyWindow(w);
@@ -202,12 +210,15 @@ double MeasureWholeFade() {
 
 // A 640 x 480 window widened by 200 pixels in 20 steps, each step a move
 // of its edge and the repaint it causes; against a window without the skin.
+// As a drag: the size loop's enter and leave messages around the steps
+// (the frame at rest follows the leave, untimed); and each step alone.
 double MeasureResize() {
-  auto steps = [](HWND window) {
+  auto steps = [](HWND window, bool drag) {
     std::vector<double> times;
     for (int round = 0; round < 3; ++round) {
       SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
       UpdateWindow(window);
+      if (drag) SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
       for (int step = 1; step <= 20; ++step) {
         const auto start = Clock::now();
         SetWindowPos(window, nullptr, 0, 0, 640 + 10 * step, 480, SWP_NOMOVE | SWP_NOZORDER);
@@ -215,6 +226,8 @@ double MeasureResize() {
         GdiFlush();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
+      if (drag) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+      UpdateWindow(window);
     }
     return Median(times);
   };
@@ -228,9 +241,12 @@ double MeasureResize() {
     for (HWND w : {plain, skinned}) ShowWindow(w, SW_SHOW);
     skin::skinObject()->SkinWindow(skinned);
     DrainMessages();
-    const double floor = steps(plain);
-    ms = steps(skinned);
-    Report("resize step (640 + 10 px) with its repaint", ms, floor);
+    const double floor = steps(plain, true);
+    ms = steps(skinned, true);
+    Report("resize step (640 + 10 px) in a drag", ms, floor);
+    Goal("at most 3 x the window without the skin", ms <= 3 * floor);
+    const double restFloor = steps(plain, false);
+    Report("resize step (640 + 10 px), each at rest", steps(skinned, false), restFloor);
   }
   for (HWND w : {plain, skinned})
     if (w) DestroyWindow(w);
@@ -288,6 +304,7 @@ double MeasureListScroll() {
   const double skinned = ScrollListOnce(true);
   if (plain < 0 || skinned < 0) return -1;
   Report("page scroll of a 1,000-row list view", skinned, plain);
+  Goal("at most 1.3 x unskinned controls", skinned <= 1.3 * plain);
   std::printf("  (floor: the same scroll with control skinning off)\n");
   return skinned;
 }
@@ -314,6 +331,7 @@ double MeasureGalleryPaint() {
   const double skinned = PaintGalleryOnce(true);
   if (plain < 0 || skinned < 0) return -1;
   Report("whole gallery window painted", skinned, plain);
+  Goal("at most 1.2 x unskinned controls", skinned <= 1.2 * plain);
   std::printf("  (floor: the same window with control skinning off)\n");
   return skinned;
 }
@@ -333,7 +351,8 @@ double MeasureFirstRenderAtNewSize(SIZE size) {
       [&](int i) {
         SetWindowPos(window.hwnd(), nullptr, 0, 0, size.cx, size.cy + 1 + i,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        DrainMessages();
+        // No paint in between: the render timed is the first at this size.
+        ValidateRect(window.hwnd(), nullptr);
       });
   char what[80];
   std::snprintf(what, sizeof what, "first RenderFrame at a new size %ldx%ld+i", size.cx, size.cy);
@@ -544,6 +563,8 @@ bool MeasureStartUp(int rounds) {
   std::printf("start-up to the main window's first paint, skinned vs engine not started (%d rounds each):\n",
               rounds);
   ReportPair("from process creation", skinned[0], plain[0]);
+  Goal("from process creation at most 1.25 x the engine not started",
+       Median(skinned[0]) <= 1.25 * Median(plain[0]));
   ReportPair("from main()          ", skinned[1], plain[1]);
   return true;
 }
@@ -564,25 +585,34 @@ int main(int argc, char** argv) {
   std::printf("skin picture: %zu bytes\n", picture.size());
   skin::skinObject()->SetSkinPicture(std::nullopt, picture, skin::Colour{0}, 0, 3);
 
+  // A word on the command line runs only the figures whose group it names:
+  // render, fade, list, gallery, resize, layers, startup.
+  auto wanted = [&](const char* group) {
+    return argc < 2 || std::strstr(argv[1], group) != nullptr;
+  };
   bool ok = true;
-  for (SIZE size : {SIZE{419, 278}, SIZE{1280, 800}}) {
-    ok = MeasureRenderFrame(size) >= 0 && ok;
-    ok = MeasureCaptionFade(size) >= 0 && ok;
+  if (wanted("render") || wanted("fade")) {
+    for (SIZE size : {SIZE{419, 278}, SIZE{1280, 800}}) {
+      if (wanted("render")) ok = MeasureRenderFrame(size) >= 0 && ok;
+      if (wanted("fade")) ok = MeasureCaptionFade(size) >= 0 && ok;
+    }
   }
-  ok = MeasureWholeFade() >= 0 && ok;
-  ok = MeasureListScroll() >= 0 && ok;
-  ok = MeasureGalleryPaint() >= 0 && ok;
-  ok = MeasureResize() >= 0 && ok;
-  const SIZE large{1280, 800};
-  const double firstRender = MeasureFirstRenderAtNewSize(large);
-  const double layers = MeasureBackgroundLayers(picture, large);
-  const double decode = MeasureDecode(picture, large);
-  ok = firstRender >= 0 && layers >= 0 && decode >= 0 && ok;
-  if (firstRender > 0 && layers > 0)
-    std::printf("  decoding is %.0f%% of a first render at a new size, %.0f%% of the background layers\n",
-                100 * decode / firstRender, 100 * decode / layers);
+  if (wanted("fade")) ok = MeasureWholeFade() >= 0 && ok;
+  if (wanted("list")) ok = MeasureListScroll() >= 0 && ok;
+  if (wanted("gallery")) ok = MeasureGalleryPaint() >= 0 && ok;
+  if (wanted("resize")) ok = MeasureResize() >= 0 && ok;
+  if (wanted("layers")) {
+    const SIZE large{1280, 800};
+    const double firstRender = MeasureFirstRenderAtNewSize(large);
+    const double layers = MeasureBackgroundLayers(picture, large);
+    const double decode = MeasureDecode(picture, large);
+    ok = firstRender >= 0 && layers >= 0 && decode >= 0 && ok;
+    if (firstRender > 0 && layers > 0)
+      std::printf("  decoding is %.0f%% of a first render at a new size, %.0f%% of the background layers\n",
+                  100 * decode / firstRender, 100 * decode / layers);
+  }
   skin::StopSkinEngine();
 
-  ok = MeasureStartUp(kStartRounds) && ok;
+  if (wanted("startup")) ok = MeasureStartUp(kStartRounds) && ok;
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "gdiplus_win.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -16,7 +17,8 @@ namespace {
 constexpr Argb kMagenta = 0xFFFF00FF;
 constexpr Argb kTransparentWhite = 0x00FFFFFF;
 
-Colour AverageOf(const gfx::Bitmap& bitmap, int samples) {
+template <typename Pixels>
+Colour AverageOf(const Pixels& bitmap, int samples) {
   ColourAverage sum;
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0 || samples <= 0) return sum.Result();
@@ -123,11 +125,10 @@ bool AddTopRightRoundedShape(gfx::Path& path, float x, float y, float w, float h
   return path.AddLine(x + w, y + d, x + w, y + h) && ok;
 }
 
-void DrawOutlinedText(gfx::Graphics& g, const Text& text, RectF rect, Colour textColour,
-                      Colour outlineColour, float offset, const Text& face, int style,
-                      float size, int alignment, int lineAlignment) {
+void DrawOutlinedText(gfx::Graphics& g, const std::wstring& text, RectF rect, Colour textColour,
+                      Colour outlineColour, float offset, const gfx::Font& font,
+                      const gfx::StringFormat& format) {
   if (!(rect.width > 0 && rect.height > 0)) return;
-  TextTools tools(face, style, size, alignment, lineAlignment);
   const gfx::SolidBrush outline(ToArgb(outlineColour, 150, true));
   const RectF shifted[] = {
       {rect.x + offset, rect.y, rect.width, rect.height},
@@ -135,8 +136,17 @@ void DrawOutlinedText(gfx::Graphics& g, const Text& text, RectF rect, Colour tex
       {rect.x, rect.y + offset, rect.width, rect.height},
       {rect.x, rect.y - offset, rect.width, rect.height},
   };
-  for (const RectF& r : shifted) g.DrawString(text, tools.font, r, tools.format, outline);
-  g.DrawString(text, tools.font, rect, tools.format, gfx::SolidBrush(ToArgb(textColour)));
+  for (const RectF& r : shifted) g.DrawString(text, font, r, format, outline);
+  g.DrawString(text, font, rect, format, gfx::SolidBrush(ToArgb(textColour)));
+}
+
+void DrawOutlinedText(gfx::Graphics& g, const Text& text, RectF rect, Colour textColour,
+                      Colour outlineColour, float offset, const Text& face, int style,
+                      float size, int alignment, int lineAlignment) {
+  if (!(rect.width > 0 && rect.height > 0)) return;
+  TextTools tools(face, style, size, alignment, lineAlignment);
+  DrawOutlinedText(g, gfx::Wide(text), rect, textColour, outlineColour, offset, tools.font,
+                   tools.format);
 }
 
 void DrawGlowText(gfx::Graphics& g, const Text& text, RectF rect, Colour textColour,
@@ -337,6 +347,37 @@ CanvasGraphics::CanvasGraphics(const Canvas& canvas)
   GdiFlush();
 }
 
+namespace {
+
+Rect Within(const Canvas& canvas, Rect area) {
+  area.left = std::max(area.left, 0);
+  area.top = std::max(area.top, 0);
+  area.right = std::min(area.right, canvas.width());
+  area.bottom = std::min(area.bottom, canvas.height());
+  return area;
+}
+
+void* AreaBits(const Canvas& canvas, const Rect& area) {
+  if (area.width() <= 0 || area.height() <= 0 || !canvas.bits()) return nullptr;
+  return static_cast<std::uint32_t*>(canvas.bits()) +
+         static_cast<std::size_t>(area.top) * canvas.width() + area.left;
+}
+
+}  // namespace
+
+CanvasGraphics::CanvasGraphics(const Canvas& canvas, Rect area)
+    : pixels_(gfx::Bitmap::OverPixels(Within(canvas, area).width(),
+                                      Within(canvas, area).height(), canvas.width() * 4,
+                                      AreaBits(canvas, Within(canvas, area)))),
+      graphics_(gfx::Graphics::FromImage(pixels_)) {
+  const Rect a = Within(canvas, area);
+  if (graphics_)
+    Gdiplus::DllExports::GdipTranslateWorldTransform(graphics_.native(), static_cast<float>(-a.left),
+                                                     static_cast<float>(-a.top),
+                                                     Gdiplus::MatrixOrderPrepend);
+  GdiFlush();
+}
+
 void CanvasGraphics::Flush() {
   if (graphics_) Gdiplus::DllExports::GdipFlush(graphics_.native(), Gdiplus::FlushIntentionSync);
 }
@@ -344,15 +385,14 @@ void CanvasGraphics::Flush() {
 namespace {
 
 struct LayerKey {
-  std::uint64_t pictureHash = 0;
-  std::size_t pictureSize = 0;
+  std::uint32_t generation = 0;  // 0: no picture
   int width = 0, height = 0, mode = 0, captionHeight = 0;
   Colour fill = 0;
-  bool gloss = false;
+  bool gloss = false, quick = false;
   bool operator==(const LayerKey& o) const {
-    return pictureHash == o.pictureHash && pictureSize == o.pictureSize && width == o.width &&
-           height == o.height && mode == o.mode && captionHeight == o.captionHeight &&
-           fill == o.fill && gloss == o.gloss;
+    return generation == o.generation && width == o.width && height == o.height &&
+           mode == o.mode && captionHeight == o.captionHeight && fill == o.fill &&
+           gloss == o.gloss && quick == o.quick;
   }
 };
 
@@ -361,36 +401,323 @@ struct Layer {
   Canvas canvas;
 };
 
-std::uint64_t Fnv1a(const Bytes& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // A window or two of each size the client opens.
 constexpr std::size_t kKeptLayers = 4;
+std::vector<std::unique_ptr<Layer>>& Layers() {  // most recent first
+  static std::vector<std::unique_ptr<Layer>> layers;
+  return layers;
+}
+
+std::uint32_t* Row(const Canvas& c, int y) {
+  return static_cast<std::uint32_t*>(c.bits()) + static_cast<std::size_t>(y) * c.width();
+}
+
+// Copies w x h pixels from (sx, sy) of the source to (dx, dy) of the
+// target, premultiplied source over the target; the part outside either
+// is left out.
+void Compose(const Canvas& target, int dx, int dy, const Canvas& source, int sx, int sy, int w,
+             int h, bool opaque) {
+  if (dx < 0) w += dx, sx -= dx, dx = 0;
+  if (dy < 0) h += dy, sy -= dy, dy = 0;
+  if (sx < 0) w += sx, dx -= sx, sx = 0;
+  if (sy < 0) h += sy, dy -= sy, sy = 0;
+  w = std::min({w, target.width() - dx, source.width() - sx});
+  h = std::min({h, target.height() - dy, source.height() - sy});
+  if (w <= 0 || h <= 0) return;
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* to = Row(target, dy + y) + dx;
+    const std::uint32_t* from = Row(source, sy + y) + sx;
+    if (opaque) {
+      std::memcpy(to, from, static_cast<std::size_t>(w) * 4);
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t s = from[x], a = s >> 24;
+      if (a == 255) {
+        to[x] = s;
+      } else if (a != 0 || (s & 0xFFFFFF)) {
+        const std::uint32_t d = to[x], keep = 255 - a;
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+          out |= std::min<std::uint32_t>(c, 255) << shift;
+        }
+        to[x] = out;
+      }
+    }
+  }
+}
+
+// The picture stretched over the whole target, premultiplied over what is
+// there, bilinear as the graphics library's default: target pixel (x, y)
+// samples the source at (x * pw / cw, y * ph / ch) between its four
+// neighbours; a neighbour past the picture's edge is transparent.
+void Stretch(const Canvas& target, const Canvas& source) {
+  const int cw = target.width(), ch = target.height();
+  const int pw = source.width(), ph = source.height();
+  struct Tap {
+    int low, high;  // high is -1 past the edge
+    std::uint32_t weight;  // of high, 0 ... 255
+    bool inside;
+  };
+  auto taps = [](int n, int size) {
+    std::vector<Tap> t(static_cast<std::size_t>(n));
+    const float step = static_cast<float>(size) / static_cast<float>(n);
+    float at = 0;  // accumulated as the library does
+    for (Tap& tap : t) {
+      tap.inside = at >= 0 && at < static_cast<float>(size);
+      tap.low = static_cast<int>(at);
+      const int high = at - static_cast<float>(tap.low) > 0 ? tap.low + 1 : tap.low;
+      tap.high = high < size ? high : -1;
+      tap.weight = static_cast<std::uint32_t>((at - static_cast<float>(tap.low)) * 255.0f + 0.5f);
+      at += step;
+    }
+    return t;
+  };
+  const std::vector<Tap> xs = taps(cw, pw), ys = taps(ch, ph);
+  // (a * (255 - w) + b * w + 127) / 255 for each byte, two at a time:
+  // (y + 1 + y / 256) / 256 is y / 255 for every y that occurs here.
+  auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = 255 - w;
+    std::uint32_t rb = (a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x7F007F;
+    std::uint32_t ag = ((a >> 8) & 0xFF00FF) * v + ((b >> 8) & 0xFF00FF) * w + 0x7F007F;
+    rb = ((rb + 0x10001 + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    ag = ((ag + 0x10001 + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    return rb | ag << 8;
+  };
+  std::vector<std::uint32_t> top(static_cast<std::size_t>(cw)), bottom(top.size());
+  auto resampleRow = [&](int y, std::vector<std::uint32_t>& out) {
+    const std::uint32_t* row = y >= 0 ? Row(source, y) : nullptr;
+    for (int x = 0; x < cw; ++x) {
+      const Tap& t = xs[static_cast<std::size_t>(x)];
+      if (!row) {
+        out[static_cast<std::size_t>(x)] = 0;
+        continue;
+      }
+      const std::uint32_t a = row[t.low], b = t.high >= 0 ? row[t.high] : 0;
+      out[static_cast<std::size_t>(x)] = t.weight == 0 ? a : mix(a, b, t.weight);
+    }
+  };
+  int topRow = -2, bottomRow = -2;
+  for (int y = 0; y < ch; ++y) {
+    const Tap& ty = ys[static_cast<std::size_t>(y)];
+    if (!ty.inside) continue;
+    if (ty.low != topRow) {
+      if (ty.low == bottomRow) {
+        top.swap(bottom);
+        std::swap(topRow, bottomRow);
+      } else {
+        resampleRow(ty.low, top);
+        topRow = ty.low;
+      }
+    }
+    const bool blendRows = ty.weight != 0;
+    if (blendRows && ty.high != bottomRow) {
+      resampleRow(ty.high, bottom);
+      bottomRow = ty.high;
+    }
+    std::uint32_t* to = Row(target, y);
+    for (int x = 0; x < cw; ++x) {
+      if (!xs[static_cast<std::size_t>(x)].inside) continue;
+      const std::uint32_t s = blendRows ? mix(top[static_cast<std::size_t>(x)],
+                                              bottom[static_cast<std::size_t>(x)], ty.weight)
+                                        : top[static_cast<std::size_t>(x)];
+      const std::uint32_t a = s >> 24;
+      if (a == 255) {
+        to[x] = s & 0xFFFFFF;
+      } else {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t c = ((s >> shift) & 0xFF) + (((to[x] >> shift) & 0xFF) * (255 - a) + 127) / 255;
+          out |= std::min<std::uint32_t>(c, 255) << shift;
+        }
+        to[x] = out;
+      }
+    }
+  }
+}
+
+// Mode 4's strip at least `width` wide: picture, mirror, picture, ...
+const Canvas* StripOf(const DecodedPicture& picture, int width) {
+  Canvas& strip = picture.strip;
+  if (strip.width() >= width) return &strip;
+  const int pw = picture.pixels.width(), ph = picture.pixels.height();
+  const std::vector<StripCopy> copies =
+      StripCopies(std::max(width, GetSystemMetrics(SM_CXSCREEN)), pw);
+  if (copies.empty()) return nullptr;
+  const int sw = copies.back().x + pw;
+  if (!strip.Create(sw, ph)) return nullptr;
+  for (int y = 0; y < ph; ++y) {
+    const std::uint32_t* from = Row(picture.pixels, y);
+    std::uint32_t* to = Row(strip, y);
+    for (const StripCopy& copy : copies)
+      for (int x = 0; x < pw; ++x) to[copy.x + x] = from[copy.mirrored ? pw - 1 - x : x];
+  }
+  return &strip;
+}
+
+// The rounded outline's corners depend on the nearest corner only: one
+// small rendering of the clip shows which pixels of every corner it cuts.
+constexpr int kMaskSize = 16;
+const std::vector<bool>& CutByOutline() {
+  static const std::vector<bool> cut = [] {
+    std::vector<bool> mask(kMaskSize * kMaskSize, false);
+    Canvas c;
+    if (!c.Create(kMaskSize, kMaskSize)) return mask;
+    std::memset(c.bits(), 0, kMaskSize * kMaskSize * 4);
+    {
+      CanvasGraphics g(c);
+      gfx::Path outline;
+      AddRoundRect(outline, 0, 0, kMaskSize, kMaskSize, 4);
+      g.get().SetClip(outline);
+      g.get().FillRectangle(gfx::SolidBrush(0xFFFFFFFF), RectF{0, 0, kMaskSize, kMaskSize});
+      g.Flush();
+    }
+    for (int y = 0; y < kMaskSize; ++y)
+      for (int x = 0; x < kMaskSize; ++x) mask[y * kMaskSize + x] = (Row(c, y)[x] & 0xFFFFFF) == 0;
+    return mask;
+  }();
+  return cut;
+}
 
 }  // namespace
 
+void CutCorners(const Canvas& c) {
+  if (c.width() < kMaskSize || c.height() < kMaskSize || !c.bits()) return;
+  const std::vector<bool>& cut = CutByOutline();
+  const int w = c.width(), h = c.height(), half = kMaskSize / 2;
+  for (int my = 0; my < kMaskSize; ++my) {
+    const int y = my < half ? my : h - (kMaskSize - my);
+    for (int mx = 0; mx < kMaskSize; ++mx) {
+      if (!cut[my * kMaskSize + mx]) continue;
+      const int x = mx < half ? mx : w - (kMaskSize - mx);
+      Row(c, y)[x] = kMagenta & 0xFFFFFF;
+    }
+  }
+}
+
+namespace {
+
+bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int mode,
+                bool gloss, int captionHeight, bool quick) {
+  const int cw = c.width(), ch = c.height();
+  // Small areas take the drawing the outline was made for.
+  if (cw < kMaskSize || ch < kMaskSize) {
+    CanvasGraphics g(c);
+    const Bytes none;
+    DrawBackgroundLayers(g.get(), cw, ch, fill, none, mode, gloss, captionHeight);
+    const Canvas* p = !picture ? nullptr : mode == 4 ? StripOf(*picture, cw) : &picture->pixels;
+    if (p && mode >= 0 && mode <= 4) {
+      const int pw = mode == 4 ? std::min(cw, p->width()) : p->width(), ph = p->height();
+      const gfx::Bitmap source = gfx::Bitmap::OverPixels(pw, ph, p->width() * 4, p->bits(), true);
+      g.get().DrawImage(source, PicturePlacement(mode, cw, ch, pw, ph));
+    }
+    g.Flush();
+    return true;
+  }
+  const std::uint32_t fillPixel = ToArgb(fill) & 0xFFFFFF;  // the pixels' own order
+  for (int y = 0; y < ch; ++y) std::fill_n(Row(c, y), cw, fillPixel);
+  if (picture && mode >= 0 && mode <= 4) {
+    const Canvas& p = picture->pixels;
+    const int pw = p.width(), ph = p.height();
+    const RectF place = PicturePlacement(mode, cw, ch, pw, ph);
+    if (mode == 3) {
+      if (quick && picture->opaque) {
+        SetStretchBltMode(c.dc(), COLORONCOLOR);
+        StretchBlt(c.dc(), 0, 0, cw, ch, p.dc(), 0, 0, pw, ph, SRCCOPY);
+        GdiFlush();
+      } else {
+        Stretch(c, p);
+      }
+    } else if (mode == 4) {
+      if (const Canvas* strip = StripOf(*picture, cw))
+        Compose(c, 0, 0, *strip, 0, 0, cw, ph, picture->opaque);
+    } else {
+      Compose(c, static_cast<int>(place.x), static_cast<int>(place.y), p, 0, 0, pw, ph,
+              picture->opaque);
+    }
+  }
+  if (gloss && captionHeight > 0) {
+    CanvasGraphics g(c);
+    const float top = static_cast<float>(captionHeight);
+    g.get().FillRectangle(
+        gfx::LinearGradientBrush({0, 0}, {0, top}, ToArgb(0xFFFFFF, 150, true), kTransparentWhite),
+        RectF{0, 0, static_cast<float>(cw), top});
+    g.Flush();
+  }
+  CutCorners(c);
+  return true;
+}
+
+}  // namespace
+
+SharedPicture DecodePicture(const Bytes& bytes) {
+  static std::uint32_t generations = 0;
+  gfx::Bitmap decoded = gfx::Bitmap::FromBytes(bytes);
+  const int w = decoded.Width(), h = decoded.Height();
+  if (w <= 0 || h <= 0) return nullptr;
+  auto picture = std::make_shared<DecodedPicture>();
+  if (!picture->pixels.Create(w, h)) return nullptr;
+  Gdiplus::Rect all(0, 0, w, h);
+  Gdiplus::BitmapData data{};
+  auto* native = static_cast<Gdiplus::GpBitmap*>(decoded.native());
+  if (Gdiplus::DllExports::GdipBitmapLockBits(native, &all, Gdiplus::ImageLockModeRead,
+                                              PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
+    return nullptr;
+  bool opaque = true;
+  for (int y = 0; y < h; ++y) {
+    const auto* from = static_cast<const std::uint32_t*>(data.Scan0) +
+                       static_cast<std::ptrdiff_t>(y) * data.Stride / 4;
+    std::uint32_t* to = Row(picture->pixels, y);
+    std::memcpy(to, from, static_cast<std::size_t>(w) * 4);
+    for (int x = 0; x < w && opaque; ++x) opaque = (to[x] >> 24) == 255;
+  }
+  Gdiplus::DllExports::GdipBitmapUnlockBits(native, &data);
+  picture->opaque = opaque;
+  if (++generations == 0) ++generations;  // 0 stands for no picture
+  picture->generation = generations;
+  return picture;
+}
+
+namespace {
+
+struct DecodedPixels {
+  const Canvas& c;
+  int Width() const { return c.width(); }
+  int Height() const { return c.height(); }
+  Argb GetPixel(int x, int y) const { return Row(c, y)[x]; }
+};
+
+}  // namespace
+
+Colour AverageColour(const DecodedPicture& picture, int samples) {
+  return AverageOf(DecodedPixels{picture.pixels}, samples);
+}
+
 void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill,
-                          const Bytes& picture, int mode, bool captionGloss, int captionHeight) {
+                          const DecodedPicture* picture, int mode, bool captionGloss,
+                          int captionHeight, bool quick) {
   if (!dc || clientWidth <= 0 || clientHeight <= 0) return;
-  static std::vector<std::unique_ptr<Layer>> layers;  // most recent first
-  const LayerKey key{Fnv1a(picture), picture.size(), clientWidth,  clientHeight,
-                     mode,           captionHeight,  fill,         captionGloss};
+  auto& layers = Layers();
+  // Only mode 3 stretches: the others look the same either way.
+  quick = quick && picture && mode == 3;
+  const LayerKey key{picture ? picture->generation : 0u, clientWidth, clientHeight, mode,
+                     captionHeight, fill, captionGloss, quick};
   auto found = std::find_if(layers.begin(), layers.end(),
                             [&](const std::unique_ptr<Layer>& l) { return l->key == key; });
   if (found == layers.end()) {
-    auto layer = std::make_unique<Layer>();
-    layer->key = key;
-    if (!layer->canvas.Create(clientWidth, clientHeight)) return;
-    {
-      CanvasGraphics g(layer->canvas);
-      DrawBackgroundLayers(g.get(), clientWidth, clientHeight, fill, picture, mode, captionGloss,
-                           captionHeight);
-      g.Flush();
+    // The oldest layer's bitmap is taken over when it has the size.
+    std::unique_ptr<Layer> layer;
+    if (layers.size() >= kKeptLayers) {
+      layer = std::move(layers.back());
+      layers.pop_back();
+    } else {
+      layer = std::make_unique<Layer>();
     }
-    if (layers.size() >= kKeptLayers) layers.pop_back();
+    layer->key = key;
+    if (!layer->canvas.Ensure(clientWidth, clientHeight) ||
+        !BuildLayer(layer->canvas, fill, picture, mode, captionGloss, captionHeight, quick))
+      return;
     layers.insert(layers.begin(), std::move(layer));
     found = layers.begin();
   } else if (found != layers.begin()) {
@@ -399,5 +726,7 @@ void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill
   }
   BitBlt(dc, 0, 0, clientWidth, clientHeight, (*found)->canvas.dc(), 0, 0, SRCCOPY);
 }
+
+void ReleaseBackgroundLayers() { Layers().clear(); }
 
 }  // namespace skin

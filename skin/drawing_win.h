@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "geometry.h"
 #include "graphics_win.h"
 #include "text.h"
@@ -33,6 +36,12 @@ bool AddRoundRect(gfx::Path& path, float x, float y, float w, float h, int d);
 // top-right one.
 bool AddTopRoundedShape(gfx::Path& path, float x, float y, float w, float h, float d);
 bool AddTopRightRoundedShape(gfx::Path& path, float x, float y, float w, float h, float d);
+
+// DrawOutlinedText with a font and format made beforehand and the text in
+// UTF-16: what a title kept between its drawings takes.
+void DrawOutlinedText(gfx::Graphics& g, const std::wstring& text, RectF rect, Colour textColour,
+                      Colour outlineColour, float offset, const gfx::Font& font,
+                      const gfx::StringFormat& format);
 
 // The text four times in the outline colour at alpha 150, shifted by the
 // offset left, right, up and down, then once in the text colour. A rectangle
@@ -102,6 +111,11 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
   // A w x h 32-bit canvas compatible with the screen; false on failure.
   bool Create(int width, int height);
+  // The same, keeping the present bitmap (and its pixels) when it has
+  // that size already.
+  bool Ensure(int width, int height) {
+    return (width == width_ && height == height_ && bitmap_) || Create(width, height);
+  }
   void Reset();
   HDC dc() const { return dc_.get(); }
   HBITMAP bitmap() const { return bitmap_.get(); }
@@ -126,6 +140,9 @@ class Canvas {
 class CanvasGraphics {
  public:
   explicit CanvasGraphics(const Canvas& canvas);
+  // Over the pixels of one area only, in the canvas's coordinates: what
+  // falls outside is cut, and the cost follows the area, not the canvas.
+  CanvasGraphics(const Canvas& canvas, Rect area);
   gfx::Graphics& get() { return graphics_; }
   void Flush();
 
@@ -134,12 +151,35 @@ class CanvasGraphics {
   gfx::Graphics graphics_;  // after pixels_: it goes first
 };
 
+// A skin picture decoded once, into premultiplied 32-bit pixels. Each
+// decode gets a generation of its own, which keys what is built from it.
+struct DecodedPicture {
+  Canvas pixels;
+  bool opaque = true;
+  std::uint32_t generation = 0;
+  // Mode 4's picture, mirror, picture, ... strip, made once at the screen's
+  // width (or a wider client's).
+  mutable Canvas strip;
+};
+using SharedPicture = std::shared_ptr<const DecodedPicture>;
+// Null when the bytes do not decode.
+SharedPicture DecodePicture(const Bytes& picture);
+// AverageColour of the bytes it was decoded from, when it is opaque.
+Colour AverageColour(const DecodedPicture& picture, int samples = kAverageSamples);
+
 // The background layers of a client area (as DrawBackgroundLayers draws
-// them) copied into dc at (0, 0). Decoding and resampling the picture is
-// the costliest part of a frame, and the same inputs give the same pixels,
-// so the last few results are kept.
+// them) copied into dc at (0, 0), built from the decoded picture (null: the
+// fill alone). The last few results are kept. A quick one stretches mode
+// 3's picture coarsely, for the frames of a live resize.
 void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill,
-                          const Bytes& picture, int mode, bool captionGloss, int captionHeight);
+                          const DecodedPicture* picture, int mode, bool captionGloss,
+                          int captionHeight, bool quick = false);
+// Gives the pixels that the rounded outline of DrawBackgroundLayers cuts
+// (the clip it leaves) the key colour again: what is drawn without that
+// clip then looks as if drawn with it. Canvases under 16 x 16 are left.
+void CutCorners(const Canvas& canvas);
+// Frees the kept layers.
+void ReleaseBackgroundLayers();
 
 // Invalidates, with erasing, every visible direct child.
 void InvalidateChildren(HWND hwnd);

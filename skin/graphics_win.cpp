@@ -25,6 +25,8 @@ bool Check(GpStatus status) {
 // Calls on an object whose create failed: refused here, as GDI+ would.
 bool Refuse() { return Check(Gdiplus::InvalidParameter); }
 
+}  // namespace
+
 std::wstring Wide(const Text& gbk) {
   const Bytes units = TextToUtf16(gbk, 936);
   std::wstring wide(units.size() / 2, L'\0');
@@ -32,6 +34,8 @@ std::wstring Wide(const Text& gbk) {
   while (!wide.empty() && wide.back() == L'\0') wide.pop_back();
   return wide;
 }
+
+namespace {
 
 Gdiplus::GpRectF Native(RectF r) { return Gdiplus::GpRectF(r.x, r.y, r.width, r.height); }
 
@@ -315,10 +319,11 @@ Bitmap::Bitmap(int width, int height) {
     image_ = bitmap;
 }
 
-Bitmap Bitmap::OverPixels(int width, int height, int stride, void* bits) {
+Bitmap Bitmap::OverPixels(int width, int height, int stride, void* bits, bool premultiplied) {
   Bitmap bitmap;
   Gdiplus::GpBitmap* native = nullptr;
-  if (bits && Check(flat::GdipCreateBitmapFromScan0(width, height, stride, PixelFormat32bppRGB,
+  const Gdiplus::PixelFormat format = premultiplied ? PixelFormat32bppPARGB : PixelFormat32bppRGB;
+  if (bits && Check(flat::GdipCreateBitmapFromScan0(width, height, stride, format,
                                                     static_cast<BYTE*>(bits), &native)))
     bitmap.image_ = native;
   else if (!bits)
@@ -447,8 +452,12 @@ bool Graphics::DrawRectangle(const Pen& pen, RectF rect) {
 
 bool Graphics::DrawString(const Text& text, const Font& font, RectF layout,
                           const StringFormat& format, const Brush& brush) {
+  return DrawString(Wide(text), font, layout, format, brush);
+}
+
+bool Graphics::DrawString(const std::wstring& wide, const Font& font, RectF layout,
+                          const StringFormat& format, const Brush& brush) {
   if (!graphics_ || !font.native() || !format.native() || !brush.native()) return Refuse();
-  const std::wstring wide = Wide(text);
   const Gdiplus::GpRectF box = Native(layout);
   return Check(flat::GdipDrawString(graphics_, wide.c_str(), static_cast<INT>(wide.size()),
                                     font.native(), &box, format.native(), brush.native()));

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "geometry.h"
 #include "owners_win.h"
 #include "text.h"
@@ -193,13 +195,19 @@ class Bitmap : public Image {
   Bitmap(int width, int height);  // 32-bit ARGB, transparent black
   // Draws straight into 32-bit pixel memory that stays the caller's (a DIB
   // section's bits): GDI and GDI+ then share one surface without copies.
-  static Bitmap OverPixels(int width, int height, int stride, void* bits);
+  // premultiplied: the pixels carry alpha, multiplied in (GDI's AlphaBlend
+  // form); otherwise the top byte is ignored.
+  static Bitmap OverPixels(int width, int height, int stride, void* bits,
+                           bool premultiplied = false);
   static Bitmap FromBytes(const Bytes& bytes);
   static Bitmap FromFile(const Text& fileName);
 
   UniqueBitmap ToHbitmap() const;  // the caller owns it; null when failed
   Argb GetPixel(int x, int y) const;  // 0 when failed
 };
+
+// A GBK text in UTF-16, as GDI+ takes it.
+std::wstring Wide(const Text& gbk);
 
 class Graphics {
  public:
@@ -227,6 +235,9 @@ class Graphics {
   // text is GBK.
   bool DrawString(const Text& text, const Font& font, RectF layout, const StringFormat& format,
                   const Brush& brush);
+  // The same for text already in UTF-16.
+  bool DrawString(const std::wstring& text, const Font& font, RectF layout,
+                  const StringFormat& format, const Brush& brush);
   // The bounding box of the laid-out text; all zero when failed.
   RectF MeasureString(const Text& text, const Font& font, RectF layout,
                       const StringFormat& format);

@@ -94,6 +94,8 @@ void StartSkinEngine() {
 void StopSkinEngine() {
   if (!theObject) return;
   theObject->Destroy();
+  ReleaseBackgroundLayers();
+  settings().globalDecoded.reset();
   // Records still listed belong to windows that outlive the engine: their
   // procedures fall back to the previous ones from now on.
   Windows().Clear();
@@ -186,6 +188,7 @@ int SkinObject::SkinWindow(HWND window, const SkinWindowArgs& args) {
   if (!args.picture.empty()) {
     r.averageColour = AverageColour(args.picture, kAverageSamples);
     r.picture = PreparedPicture(args.picture, r.pictureMode, r.averageColour);
+    r.decoded = DecodePicture(r.picture);
   }
 
   if (r.showHelpButton) r.captionButtons.push_back(MakeButton(kHelp, 26, "帮助", IDR_GLYPH_HELP));
@@ -241,6 +244,7 @@ int SkinObject::AddCaptionButton(HWND window, const Bytes& glyph, const Text& to
   button.onClick = onClick;
   r.captionButtons.insert(r.captionButtons.begin(), std::move(button));
   r.buttonStripWidth += kButtonPitch;
+  ++r.frameVersion;
   // One more tool; the layout gives every tool its button's place and text.
   r.tooltip.AddTool(Rect{}, tooltipText, static_cast<int>(r.captionButtons.size()));
   LayoutCaptionButtons(index);
@@ -260,6 +264,7 @@ int SkinObject::SetTitleStyle(HWND window, const std::optional<Text>& fontName,
   if (titleColour) r.titleColour = *titleColour;
   if (shadowColour) r.titleShadowColour = *shadowColour;
   if (fontStyle) r.titleFontStyle = *fontStyle;
+  ++r.frameVersion;
   DrawTitle(index);
   return 1;
 }
@@ -272,6 +277,7 @@ int SkinObject::SetWindowPicture(HWND window, const Bytes& picture,
   r.pictureMode = pictureMode.value_or(r.pictureMode);
   r.averageColour = AverageColour(picture, kAverageSamples);
   r.picture = PreparedPicture(picture, r.pictureMode, r.averageColour);
+  r.decoded = DecodePicture(r.picture);
   r.needsRender = 1;
   InvalidateRect(window, nullptr, FALSE);
   return 1;
@@ -289,17 +295,22 @@ void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes
   if (!hasFile && picture.empty()) {
     if (!backColour) return;
     s.globalPicture.clear();
+    s.globalDecoded.reset();
     s.backColour = *backColour;
     if (followBack) s.HighlightColor = s.backColour;
     Refresh();
     return;
   }
-  const Colour average =
-      hasFile ? AverageColour(*fileName, kAverageSamples) : AverageColour(picture, kAverageSamples);
+  s.globalPictureMode = pictureMode.value_or(4);
+  const bool prepared = s.globalPictureMode == 0 || s.globalPictureMode == 1;
+  // Bytes kept as given are decoded once, for the average too.
+  SharedPicture decoded = hasFile || prepared ? nullptr : DecodePicture(picture);
+  const Colour average = decoded && decoded->opaque ? AverageColour(*decoded, kAverageSamples)
+                         : hasFile ? AverageColour(*fileName, kAverageSamples)
+                                   : AverageColour(picture, kAverageSamples);
   s.backColour = backColour.value_or(average);
   if (followBack) s.HighlightColor = s.backColour;
-  s.globalPictureMode = pictureMode.value_or(4);
-  if (s.globalPictureMode == 0 || s.globalPictureMode == 1) {
+  if (prepared) {
     const int side = s.globalPictureMode == 0 ? 1 : 0;
     s.globalPicture = hasFile ? PreparePicture(*fileName, s.backColour, side)
                               : PreparePicture(picture, s.backColour, side);
@@ -308,6 +319,7 @@ void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes
   } else {
     s.globalPicture = picture;
   }
+  s.globalDecoded = decoded ? std::move(decoded) : DecodePicture(s.globalPicture);
   Refresh();
 }
 
@@ -360,6 +372,7 @@ void SkinObject::SetStatusBar(int index, int height, const std::vector<StatusPan
   if (!r) return;
   r->statusBarHeight = height;
   r->statusPanels = panels;
+  ++r->frameVersion;
   LayoutStatusBar(index);
 }
 
@@ -373,6 +386,7 @@ int SkinObject::SetStatusPanel(HWND window, int position, const Text& text,
   panel.text = text;
   if (picture) panel.picture = *picture;
   if (colour) panel.colour = *colour;
+  ++r->frameVersion;
   DrawStatusPanel(index, nullptr, position);
   return 1;
 }
@@ -388,6 +402,7 @@ int SkinObject::SetStatusStyle(HWND window, int invertedBack, int textGlow, Colo
   r->statusGlowColour = glowColour;
   if (fontName) r->statusFontName = *fontName;
   if (fontSize) r->statusFontSize = *fontSize;
+  ++r->frameVersion;
   return 1;
 }
 
@@ -425,6 +440,8 @@ int SkinObject::SetCaptionGlyphs(HWND window, const std::optional<Bytes>& minimi
     replace(buttons[n - 2].glyph, maximize);
     replace(buttons[n - 2].glyphAlt, restore);
   }
+  for (auto& b : buttons) b.glyphImage.reset(), b.glyphAltImage.reset();
+  ++r->frameVersion;
   for (int i = 1; i <= n; ++i) DrawCaptionButton(index, i);
   return 1;
 }

@@ -27,6 +27,7 @@ struct Settings {
   Colour HighlightColor = 0xDDCA22;
   Colour backColour = 0;
   Bytes globalPicture;
+  SharedPicture globalDecoded;  // globalPicture, decoded once
   int globalPictureMode = 0;
   HICON appIcon = nullptr;
   ULONG_PTR gdiplusToken = 0;  // 0 once the graphics library is shut down

@@ -2,6 +2,8 @@
 // render its frame, caption and panel bar off screen.
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -65,29 +67,60 @@ void ScreenTaskbarSize(int& width, int& height) {
     height -= bar.bottom - bar.top;
 }
 
+// The region the window is clipped to at a client size (as SetRoundRegion
+// makes it).
+UniqueRegion RoundRegion(SIZE size) {
+  return UniqueRegion(CreateRoundRectRgn(0, 0, size.cx + 1, size.cy + 1, 5, 5));
+}
+
+// Sets the window region for a new size without a repaint: the frame
+// painted for that size follows anyway.
+void ApplyRoundRegion(WindowRecord& r, SIZE size) {
+  if (size.cx == r.regionSize.cx && size.cy == r.regionSize.cy) return;
+  UniqueRegion region = RoundRegion(size);
+  // On success the window owns the region.
+  if (region && SetWindowRgn(r.hwnd, region.get(), FALSE)) region.release();
+  r.regionSize = size;
+}
+
 // The window region and the frame's rounded clip are rasterized by two
 // libraries that need not agree to the pixel; a key-coloured pixel the
 // region lets through would show as a magenta dot. Such corner pixels take
 // the colour of their inward neighbour.
-void HideKeyColourInCorners(HWND window, HDC frame, int w, int h) {
-  UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
-  if (!region || GetWindowRgn(window, region.get()) == ERROR) return;
-  constexpr COLORREF kKey = RGB(255, 0, 255);
+void HideKeyColourInCorners(const Canvas& frame) {
+  const int w = frame.width(), h = frame.height();
+  auto* bits = static_cast<std::uint32_t*>(frame.bits());
+  UniqueRegion region;
+  if (!bits) return;
+  constexpr std::uint32_t kKey = 0xFF00FF;  // magenta, in either byte order
   constexpr int kCorner = 4;
+  auto pixel = [&](int x, int y) -> std::uint32_t& {
+    return bits[static_cast<std::size_t>(y) * w + x];
+  };
   for (int cy = 0; cy < 2; ++cy) {
     for (int cx = 0; cx < 2; ++cx) {
       const int dx = cx ? -1 : 1, dy = cy ? -1 : 1;
-      for (int j = 0; j < kCorner; ++j) {
-        for (int i = 0; i < kCorner; ++i) {
+      for (int j = 0; j < kCorner && j < h; ++j) {
+        for (int i = 0; i < kCorner && i < w; ++i) {
           const int x = cx ? w - 1 - i : i, y = cy ? h - 1 - j : j;
-          if (GetPixel(frame, x, y) != kKey || !PtInRegion(region.get(), x, y)) continue;
-          COLORREF inward = GetPixel(frame, x + dx, y + dy);
-          if (inward == kKey) inward = GetPixel(frame, x + 2 * dx, y + 2 * dy);
-          SetPixel(frame, x, y, inward);
+          if ((pixel(x, y) & 0xFFFFFF) != kKey) continue;
+          if (!region) region = RoundRegion(SIZE{w, h});
+          if (!region || !PtInRegion(region.get(), x, y)) continue;
+          const int x1 = std::clamp(x + dx, 0, w - 1), y1 = std::clamp(y + dy, 0, h - 1);
+          const int x2 = std::clamp(x + 2 * dx, 0, w - 1), y2 = std::clamp(y + 2 * dy, 0, h - 1);
+          std::uint32_t inward = pixel(x1, y1);
+          if ((inward & 0xFFFFFF) == kKey) inward = pixel(x2, y2);
+          pixel(x, y) = inward;
         }
       }
     }
   }
+}
+
+// A caption glyph, decoded at its first drawing.
+const gfx::Bitmap& GlyphImage(const Bytes& bytes, std::shared_ptr<gfx::Bitmap>& kept) {
+  if (!kept) kept = std::make_shared<gfx::Bitmap>(gfx::Bitmap::FromBytes(bytes));
+  return *kept;
 }
 
 WNDPROC PreviousProc(HWND window) {
@@ -150,6 +183,17 @@ LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case WM_SIZE:
       OnSize(index, r);
+      break;
+    case WM_ENTERSIZEMOVE:
+      r.liveResize = 1;
+      break;
+    case WM_EXITSIZEMOVE:
+      r.liveResize = 0;
+      // The drag showed a coarse background: the frame at rest is the full one.
+      if (r.quickFrame) {
+        r.needsRender = 1;
+        InvalidateRect(window, nullptr, FALSE);
+      }
       break;
     case WM_SYSCOMMAND:
       OnSysCommand(r, wParam);
@@ -395,6 +439,8 @@ void SkinObject::OnSize(int index, WindowRecord& r) {
   } else {
     r.needsRender = 1;
   }
+  // The region comes with the size, not with the paint that follows.
+  ApplyRoundRegion(r, ClientSize(r.hwnd));
   LayoutDockedChildren(index);
   // A window that shrinks exposes nothing and would get no paint.
   InvalidateRect(r.hwnd, nullptr, FALSE);
@@ -422,55 +468,111 @@ void SkinObject::RenderFrame(int index, bool show) {
   if (!keep) return;
   WindowRecord& r = *keep;
   const SIZE size = ClientSize(r.hwnd);
-  // The region depends on the size alone; setting it again costs a
-  // round trip to the window system.
-  if (size.cx != r.regionSize.cx || size.cy != r.regionSize.cy) {
-    SetRoundRegion(r.hwnd);
-    r.regionSize = size;
-  }
+  // Normally set by the size change already.
+  ApplyRoundRegion(r, size);
   // Nothing to render for an empty client area (a minimized window).
-  if (!CanDraw() || size.cx <= 0 || size.cy <= 0 || !r.frameDc.Create(size.cx, size.cy)) {
+  if (!CanDraw() || size.cx <= 0 || size.cy <= 0 || !r.frameDc.Ensure(size.cx, size.cy)) {
     r.needsRender = 0;
     return;
   }
   if (!GetPropA(r.hwnd, kPropFrameOldBitmap))
     SetPropA(r.hwnd, kPropFrameOldBitmap, r.frameDc.firstBitmap());
   SetPropA(r.hwnd, kPropFrameBitmap, r.frameDc.bitmap());
-  {
-    CanvasGraphics frame(r.frameDc);
-    Graphics& g = frame.get();
-    DrawBackground(g, index);
-    if (r.drawCaption) DrawBorder(index, g);
-    Flush(g);
-    if (r.drawCaption && r.captionDc.Create(size.cx, r.captionHeight))
+  const bool own = !r.picture.empty();
+  WindowRecord::RestKey key;
+  key.width = size.cx;
+  key.height = size.cy;
+  key.maximized = r.maximized;
+  key.version = r.frameVersion;
+  const DecodedPicture* picture = own ? r.decoded.get() : settings().globalDecoded.get();
+  key.generation = picture ? picture->generation : 0;
+  key.fill = own ? r.averageColour : settings().backColour;
+  key.highlight = settings().HighlightColor;
+  key.back = settings().backColour;
+  key.icon = settings().appIcon;
+  if (r.drawCaption && r.drawTitle) {
+    char title[512] = {};
+    GetWindowTextA(r.hwnd, title, sizeof title);
+    key.title = title;
+  }
+  if (!r.liveResize && r.restFrame.dc() && r.restKey == key) {
+    BitBlt(r.frameDc.dc(), 0, 0, size.cx, size.cy, r.restFrame.dc(), 0, 0, SRCCOPY);
+    GdiFlush();
+    r.quickFrame = 0;
+  } else {
+    {
+      CanvasGraphics frame(r.frameDc);
+      DrawBackground(frame.get(), index);
+      frame.Flush();
+    }
+    // What follows is drawn over the areas it touches only, without the
+    // rounded clip (costly to apply at every call): the corners are cut
+    // again afterwards.
+    auto inArea = [&](const Rect& area, auto&& draw) {
+      CanvasGraphics part(r.frameDc, area);
+      draw(part.get());
+      part.Flush();
+    };
+    if (r.drawCaption) {
+      const int e = 8;
+      for (const Rect& edge : {Rect{0, 0, size.cx, e}, Rect{0, size.cy - e, size.cx, size.cy},
+                               Rect{0, e, e, size.cy - e}, Rect{size.cx - e, e, size.cx, size.cy - e}})
+        inArea(edge, [&](Graphics& g) { DrawBorder(index, g); });
+    }
+    if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
       BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
     const Rect& bar = r.statusBarRect;
-    if (r.statusDc.Create(bar.width(), bar.height()))
+    if (r.statusDc.Ensure(bar.width(), bar.height()))
       BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
              SRCCOPY);
+    GdiFlush();
     if (r.drawCaption) {
-      if (r.drawTitle) DrawTitle(index, &g);
-      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i)
-        DrawCaptionButton(index, i, &g);
+      if (r.drawTitle) {
+        const Rect t = TitleRect(size.cx, r.buttonStripWidth, borderWidth);
+        inArea(Rect{t.left, t.top - 3, t.right + 21, t.top + 33},
+               [&](Graphics& g) { DrawTitle(index, &g); });
+      }
+      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i) {
+        const CaptionButton& b = r.captionButtons[i - 1];
+        const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1;
+        inArea(Rect{x0 - 1, y0, x0 + b.width + 1, y0 + b.height + 1},
+               [&](Graphics& g) { DrawCaptionButton(index, i, &g); });
+      }
     }
     if (r.statusBarHeight > 0) {
-      for (int i = 1; i <= static_cast<int>(r.statusPanels.size()); ++i)
-        DrawStatusPanel(index, &g, i);
+      const int panels = static_cast<int>(
+          std::min(r.statusPanels.size(), r.statusPanelRects.size()));
+      for (int i = 1; i <= panels; ++i) {
+        // The glow reaches a few pixels past the panel.
+        const Rect& p = r.statusPanelRects[i - 1];
+        inArea(Rect{p.left - 8, p.top - 8, p.right + 8, p.bottom + 8},
+               [&](Graphics& g) { DrawStatusPanel(index, &g, i); });
+      }
     }
-    Flush(g);
+    CutCorners(r.frameDc);
+    HideKeyColourInCorners(r.frameDc);
+    ++r.frameSerial;
+    // A live resize sees every size once: nothing to keep.
+    if (r.liveResize || !r.restFrame.Ensure(size.cx, size.cy)) {
+      r.restFrame.Reset();
+    } else {
+      BitBlt(r.restFrame.dc(), 0, 0, size.cx, size.cy, r.frameDc.dc(), 0, 0, SRCCOPY);
+      r.restKey = key;
+    }
   }
-  HideKeyColourInCorners(r.hwnd, r.frameDc.dc(), size.cx, size.cy);
   r.needsRender = 0;
   if (!show) return;
   ShowFramePart(r, 0, 0, size.cx, size.cy);
   if (settings().firstSizePending) return;
+  // Controls inside containers are the containers' to repaint.
+  const HWND self = r.hwnd;
   for (auto& c : r.lists) {
-    if (!c.window) continue;
+    if (!c.window || GetParent(c.window) != self) continue;
     RedrawWindow(c.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
-  auto invalidate = [](auto& list, BOOL erase) {
+  auto invalidate = [self](auto& list, BOOL erase) {
     for (auto& c : list)
-      if (c.window) InvalidateRect(c.window, nullptr, erase);
+      if (c.window && GetParent(c.window) == self) InvalidateRect(c.window, nullptr, erase);
   };
   invalidate(r.combos, TRUE);
   invalidate(r.edits, TRUE);
@@ -495,11 +597,12 @@ void SkinObject::DrawBackground(Graphics& graphics, int index) {
   const SIZE size = ClientSize(r->hwnd);
   const bool own = !r->picture.empty();
   Flush(graphics);
+  r->quickFrame = r->liveResize;
   DrawBackgroundCached(r->frameDc.dc(), size.cx, size.cy,
                        own ? r->averageColour : settings().backColour,
-                       own ? r->picture : settings().globalPicture,
+                       own ? r->decoded.get() : settings().globalDecoded.get(),
                        own ? r->pictureMode : settings().globalPictureMode, r->captionGloss != 0,
-                       r->captionHeight);
+                       r->captionHeight, r->liveResize != 0);
   GdiFlush();
   // What is drawn next stays inside the rounded outline.
   Path outline;
@@ -569,11 +672,14 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   WindowRecord& r = *keep;
   const CaptionButton& b = r.captionButtons[position - 1];
   const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1, w = b.width, h = b.height;
-  const gfx::Image glyph =
-      gfx::Image::FromBytes(b.kind == kMaximize && r.maximized ? b.glyphAlt : b.glyph);
+  CaptionButton& kept = r.captionButtons[position - 1];
+  const gfx::Bitmap& glyph = b.kind == kMaximize && r.maximized
+                                 ? GlyphImage(b.glyphAlt, kept.glyphAltImage)
+                                 : GlyphImage(b.glyph, kept.glyphImage);
   if (pressed) {
     {
       RestoreCaptionArea(index, Rect{x0, y0, x0 + w, y0 + h});
+      // A press is rare, and its scaled glyph comes out otherwise over an area.
       CanvasGraphics frame(r.frameDc);
       Graphics& g = frame.get();
       Path shape;
@@ -594,8 +700,9 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   }
   std::optional<CanvasGraphics> own;
   if (!graphics) {
-    RestoreCaptionArea(index, Rect{x0 - 1, y0, x0 + w + 1, y0 + h + 1});
-    own.emplace(r.frameDc);
+    const Rect area{x0 - 1, y0, x0 + w + 1, y0 + h + 1};
+    RestoreCaptionArea(index, area);
+    own.emplace(r.frameDc, area);
     own->get().SetSmoothingMode(gfx::kSmoothingAntiAlias);
   }
   Graphics& g = graphics ? *graphics : own->get();
@@ -665,7 +772,8 @@ void SkinObject::DrawTitle(int index, Graphics* graphics, const std::optional<Te
   std::optional<CanvasGraphics> own;
   if (!graphics) {
     RestoreCaptionArea(index, t);
-    own.emplace(r.frameDc);
+    // The text and its outline reach 20 pixels and one more past t.
+    own.emplace(r.frameDc, Rect{t.left, t.top - 1, t.right + 21, t.top + 33});
   }
   Graphics& g = graphics ? *graphics : own->get();
   Flush(g);
@@ -673,10 +781,23 @@ void SkinObject::DrawTitle(int index, Graphics* graphics, const std::optional<Te
     DrawIconEx(r.frameDc.dc(), t.left, t.top - 3, settings().appIcon, 17, 17, 0, nullptr,
                DI_NORMAL);
   GdiFlush();
-  if (t.width() > 0)
-    DrawOutlinedText(g, title, RectF{F(t.left + 20), F(t.top), F(t.width()), 32.0f}, r.titleColour,
-                     r.titleShadowColour, 1, r.titleFontName, r.titleFontStyle ? 1 : 0,
-                     F(r.titleFontSize), 0, 0);
+  if (t.width() > 0) {
+    WindowRecord::TitleCache& c = r.titleCache;
+    const int style = r.titleFontStyle ? 1 : 0;
+    if (!c.font || c.face != r.titleFontName || c.style != style || c.size != r.titleFontSize) {
+      c.font = std::make_unique<gfx::Font>(r.titleFontName, F(r.titleFontSize), style,
+                                           gfx::kUnitWorld);
+      c.face = r.titleFontName;
+      c.style = style;
+      c.size = r.titleFontSize;
+    }
+    if (c.wide.empty() || c.text != title) {
+      c.wide = gfx::Wide(title);
+      c.text = title;
+    }
+    DrawOutlinedText(g, c.wide, RectF{F(t.left + 20), F(t.top), F(t.width()), 32.0f},
+                     r.titleColour, r.titleShadowColour, 1, *c.font, c.format);
+  }
   if (!graphics) {
     Flush(own->get());
     ShowFramePart(r, t.left, borderWidth + 3, t.width(), 32);

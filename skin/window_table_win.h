@@ -47,6 +47,8 @@ struct CaptionButton {
   int width = 26, height = 18;
   Bytes glyph;
   Bytes glyphAlt;  // maximize button: the restore symbol
+  // The glyphs decoded at their first drawing; dropped when they change.
+  std::shared_ptr<gfx::Bitmap> glyphImage, glyphAltImage;
   int kind = kCustom;
   Text tooltipText;
   Procedure onClick = nullptr;
@@ -82,6 +84,7 @@ struct WindowRecord {
   int captionGloss = 0;
   WNDPROC oldWndProc = nullptr;
   Bytes picture;
+  SharedPicture decoded;  // picture, decoded once
   int pictureMode = 0;
   Colour averageColour = 0;
   std::vector<CaptionButton> captionButtons;  // position i is element i - 1
@@ -136,6 +139,35 @@ struct WindowRecord {
   int fadeTimerRunning = 0;
   int fadeTimerArmed = 0;  // the timer itself; off while no fade is under way
   SIZE regionSize{-1, -1};  // client size the window region was made for
+  // The frame as its last full render left it, and what it was made of:
+  // rendered again from the same, the frame is this copy.
+  struct RestKey {
+    int width = 0, height = 0, maximized = 0, version = 0;
+    std::uint32_t generation = 0;
+    Colour fill = 0, highlight = 0, back = 0;
+    HICON icon = nullptr;
+    Text title;
+    bool operator==(const RestKey& o) const {
+      return width == o.width && height == o.height && maximized == o.maximized &&
+             version == o.version && generation == o.generation && fill == o.fill &&
+             highlight == o.highlight && back == o.back && icon == o.icon && title == o.title;
+    }
+  } restKey;
+  Canvas restFrame;
+  // Counts changes of the caption, its buttons and the panel bar made
+  // other than by size or picture.
+  int frameVersion = 0;
+  std::uint32_t frameSerial = 0;  // counts full renders of the frame
+  int liveResize = 0;       // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
+  int quickFrame = 0;       // the frame shows the live resize's coarse background
+  // The title's font, format and text as last drawn.
+  struct TitleCache {
+    Text face, text;
+    int style = -1, size = 0;
+    std::unique_ptr<gfx::Font> font;
+    gfx::StringFormat format;
+    std::wstring wide;
+  } titleCache;
   // Set once the window's record has left the table: a handler that still
   // holds the record must not draw with it any more.
   bool released = false;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -388,6 +389,96 @@ TEST(BackgroundTest, NothingToPlaceLeavesTheFillOrNothing) {
     EXPECT_TRUE(PixelIs(frame, 50, 25, c.centre, 0)) << c.what;
     EXPECT_TRUE(PixelIs(frame, 0, 0, c.w ? kMagenta : kWhite, 0)) << c.what;
   }
+}
+
+// The layers built once from the decoded picture by copies (and for mode 3
+// one resample) look as the layers drawn from the bytes do: every pixel
+// within 2 levels, corners and caption gloss included.
+TEST(BackgroundTest, CachedLayersFromTheDecodedPictureMatchTheDrawnOnes) {
+  const Bytes translucent = Picture(
+      60, 50, {{{0, 0, 60, 50}, 0x80FFFF00}, {{10, 10, 20, 20}, kRed}, {{40, 0, 20, 50}, 0x00000000}});
+  // Blocks of many colours: every resampled pixel between them counts.
+  auto checker = [](int w, int h, int block) {
+    std::vector<Patch> patches;
+    for (int y = 0; y < h; y += block)
+      for (int x = 0; x < w; x += block)
+        patches.push_back({{static_cast<float>(x), static_cast<float>(y), static_cast<float>(block),
+                            static_cast<float>(block)},
+                           0xFF000000u | ((x * 37u + y * 11u) % 256) << 16 |
+                               ((x * 5u + y * 71u) % 256) << 8 | ((x * 113u + y * 3u) % 256)});
+    return Picture(w, h, patches);
+  };
+  struct Case {
+    const char* what;
+    Bytes picture;
+    int mode, w, h;
+    bool gloss;
+  } cases[] = {
+      {"0 opaque", Asymmetric(), 0, 200, 120, false},
+      {"0 prepared", skin::PreparePicture(Asymmetric(), kRedRef, 1), 0, 200, 120, false},
+      {"1 narrower client", Asymmetric(), 1, 50, 30, false},
+      {"2 translucent", translucent, 2, 200, 120, true},
+      {"2 larger than the client", Asymmetric(), 2, 40, 20, false},
+      {"3 stretched", Asymmetric(), 3, 419, 278, true},
+      {"3 translucent", translucent, 3, 333, 201, false},
+      {"3 enlarged", checker(50, 37, 3), 3, 217, 151, false},
+      {"3 shrunk", checker(301, 203, 2), 3, 97, 64, false},
+      {"4 strip", Asymmetric(), 4, 1500, 60, false},
+      {"4 translucent strip", translucent, 4, 200, 120, true},
+      {"no picture", {}, 0, 120, 80, true},
+      {"smaller than the corner mask", Asymmetric(), 3, 12, 9, false},
+  };
+  for (const Case& c : cases) {
+    skin::Canvas drawn, cached;
+    ASSERT_TRUE(drawn.Create(c.w, c.h) && cached.Create(c.w, c.h)) << c.what;
+    {
+      skin::CanvasGraphics g(drawn);
+      skin::DrawBackgroundLayers(g.get(), c.w, c.h, kBlueRef, c.picture, c.mode, c.gloss, 20);
+      g.Flush();
+    }
+    const skin::SharedPicture decoded = skin::DecodePicture(c.picture);
+    EXPECT_EQ(decoded == nullptr, c.picture.empty()) << c.what;
+    skin::DrawBackgroundCached(cached.dc(), c.w, c.h, kBlueRef, decoded.get(), c.mode, c.gloss, 20);
+    GdiFlush();
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const auto* a = static_cast<const std::uint8_t*>(drawn.bits()) + (y * c.w + x) * 4;
+        const auto* b = static_cast<const std::uint8_t*>(cached.bits()) + (y * c.w + x) * 4;
+        for (int k = 0; k < 3; ++k) {
+          if (std::abs(a[k] - b[k]) > worst) worst = std::abs(a[k] - b[k]), wx = x, wy = y;
+        }
+      }
+    }
+    EXPECT_LE(worst, 2) << c.what << " at " << wx << "," << wy;
+  }
+  skin::ReleaseBackgroundLayers();
+}
+
+// Each decode is a picture of its own, even of the same bytes, and the
+// layers follow it: a kept layer never stands in for another picture.
+TEST(BackgroundTest, EveryDecodeHasItsOwnGenerationAndLayers) {
+  const skin::SharedPicture first = skin::DecodePicture(Asymmetric());
+  const skin::SharedPicture second = skin::DecodePicture(Asymmetric());
+  const skin::SharedPicture green = skin::DecodePicture(Picture(80, 40, {{{0, 0, 80, 40}, kGreen}}));
+  ASSERT_TRUE(first && second && green);
+  EXPECT_NE(first->generation, second->generation);
+  EXPECT_NE(first->generation, 0u);
+  EXPECT_TRUE(first->opaque);
+  EXPECT_EQ(skin::DecodePicture(Bytes{1, 2, 3}), nullptr);
+  skin::Canvas target;
+  ASSERT_TRUE(target.Create(100, 50));
+  auto pixel = [&](int x, int y) {
+    GdiFlush();
+    return static_cast<const std::uint32_t*>(target.bits())[y * 100 + x] & 0xFFFFFF;
+  };
+  skin::DrawBackgroundCached(target.dc(), 100, 50, kBlueRef, first.get(), 0, false, 0);
+  EXPECT_EQ(pixel(5, 10), kRed & 0xFFFFFFu);
+  skin::DrawBackgroundCached(target.dc(), 100, 50, kBlueRef, green.get(), 0, false, 0);
+  EXPECT_EQ(pixel(5, 10), kGreen & 0xFFFFFFu);
+  skin::DrawBackgroundCached(target.dc(), 100, 50, kBlueRef, nullptr, 0, false, 0);
+  EXPECT_EQ(pixel(5, 10), kBlue & 0xFFFFFFu);
+  skin::ReleaseBackgroundLayers();
 }
 
 // ---- shapes --------------------------------------------------------------------

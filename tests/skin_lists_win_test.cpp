@@ -501,6 +501,40 @@ TEST(ListSkin, ScrollWheelAndMoveInvalidateTheWholeControl) {
   }
 }
 
+// The veiled background a list keeps between its paints is composed again
+// when what it shows changes: the veil's alpha, the skin behind, the
+// control's place. Judged inside the client area, away from the ring
+// (painted anew anyway) and from the items' text.
+TEST(ListSkin, KeptVeilFollowsAlphaSkinAndPlace) {
+  HWND view = nullptr;
+  Window w = SkinnedWindow([&](HWND p) {
+    view = Child(p, WC_LISTVIEWA, LVS_REPORT, 20, 110, 220, 200, WS_EX_CLIENTEDGE);
+    FillReport(view, 3);
+  });
+  auto veil = [&] {
+    Repaint(w.get());
+    return Capture(view).At(150, 180);
+  };
+  const COLORREF first = veil();
+  const std::shared_ptr<skin::Canvas> kept = ListRecord(view).veil;
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(veil(), first);
+  EXPECT_EQ(ListRecord(view).veil, kept) << "composed again although nothing changed";
+
+  Skins().SetControlOptions(1, 220);
+  EXPECT_GT(Brightness(veil()), Brightness(first)) << "the alpha";
+  Skins().SetControlOptions(1, kVeilAlpha);
+  EXPECT_EQ(veil(), first);
+
+  // Over the other half of the picture.
+  MoveWindow(view, 330, 110, 220, 200, TRUE);
+  const COLORREF moved = veil();
+  EXPECT_NE(moved, first) << "the place";
+  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, kRightArgb, kLeftArgb),
+                         skin::Colour{0}, static_cast<int>(kHighlight), 3);
+  EXPECT_EQ(veil(), first) << "the skin";
+}
+
 TEST(ListSkin, EraseLeavesListsToTheirPaintAndVeilsTheOthers) {
   HWND tree = nullptr, picker = nullptr, ownerDrawn = nullptr;
   Window w = SkinnedWindow([&](HWND p) {

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -663,15 +664,45 @@ TEST(SkinLive, DeactivationTrimsTheWorkingSetWithoutAProgramOrAFile) {
   EXPECT_EQ(GetFileAttributesA(trimmer.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Memory in use on every heap of the process: GDI+ keeps its objects there
+// (the process memory counters do not follow allocations under Wine).
+std::size_t HeapBytesInUse() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  std::size_t total = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    HeapUnlock(heap);
+  }
+  return total;
+}
+
+// Private memory committed: DIB sections and large blocks live there.
+std::size_t CommittedBytes() {
+  std::size_t total = 0;
+  MEMORY_BASIC_INFORMATION info{};
+  for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
+       at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    if (info.RegionSize == 0) break;
+  }
+  return total;
+}
+
 TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {
-  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, 0xFF203040, 0xFF405060),
-                         skin::Colour{0}, 0, 3);
+  const Bytes picture = TwoColourPicture(64, 64, 0xFF203040, 0xFF405060);
+  Skins().SetSkinPicture(std::nullopt, picture, skin::Colour{0}, 0, 3);
   Window main = MakeWindow();
   Skins().SkinWindow(main.get());
   ShowWindow(main.get(), SW_SHOW);
   UpdateWindow(main.get());
   PumpMessages();
   const COLORREF before = FramePixel(main.get(), 100, 150);
+  RECT start{};
+  GetWindowRect(main.get(), &start);
   auto openAndClose = [] {
     Window w = MakeWindow(457, 622, WS_POPUP);
     Skins().SkinWindow(w.get());
@@ -680,23 +711,41 @@ TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {
     w.reset();
     PumpMessages();
   };
+  // Every render at a size of its own, so no kept layer or frame serves
+  // it; now and then the window's own picture anew, decoded again.
+  auto renderAtManySizes = [&] {
+    for (int i = 0; i < 5000; ++i) {
+      SetWindowPos(main.get(), nullptr, 0, 0, 300 + i % 97, 200 + i % 89,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (i % 100 == 50) Skins().SetWindowPicture(main.get(), picture, i % 500 == 50 ? 4 : 3);
+      Skins().RenderFrame(1, i % 100 == 0);
+    }
+    PumpMessages();
+  };
   // Half the cycles come first: the window system fills caches of its own
   // (DCs among them) as timing allows; a leak still loses room, or leaves
-  // windows, in the second half.
+  // windows or memory, in the second half.
   for (int i = 0; i < 500; ++i) openAndClose();
-  for (int i = 0; i < 5000; ++i) Skins().RenderFrame(1, i % 100 == 0);
-  PumpMessages();
+  renderAtManySizes();
   const int windows = TopLevelWindowsOfProcess();
   const int room = GdiRoom();
+  const std::size_t heap = HeapBytesInUse(), committed = CommittedBytes();
 
   for (int i = 0; i < 500; ++i) openAndClose();
-  for (int i = 0; i < 5000; ++i) Skins().RenderFrame(1, i % 100 == 0);
-  PumpMessages();
+  renderAtManySizes();
 
   EXPECT_EQ(TopLevelWindowsOfProcess(), windows);
   EXPECT_EQ(GdiRoom(), room);
+  // The heaps move by about 16 KB over the cycles; one GDI+ brush left
+  // behind per render adds 66 KB.
+  EXPECT_LT(HeapBytesInUse(), heap + 48 * 1024);
+  EXPECT_LT(CommittedBytes(), committed + 1024 * 1024);
   EXPECT_EQ(Windows().Count(), 1);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
+  SetWindowPos(main.get(), nullptr, 0, 0, start.right - start.left, start.bottom - start.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Skins().SetWindowPicture(main.get(), picture, 3);
+  Skins().RenderFrame(1, true);
   EXPECT_EQ(FramePixel(main.get(), 100, 150), before);
 }
 

@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "geometry.h"
 #include "text.h"
 #include "tooltip_win.h"
@@ -58,11 +61,25 @@ struct ComboRecord {
   int focused = 0;
 };
 
+class Canvas;
+
 struct ScrollListRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
   int focused = 0;
   int hot = 0;
+  // The frame render and the control's place (relative to its skinned
+  // window) the ring was last painted for: a paint alone repaints it only
+  // when either changed.
+  std::uint32_t ringSerial = 0;
+  Rect ringPlace;
+  // The veiled background behind the client area, kept until the frame
+  // render, the control's place or the veil's alpha changes; and the
+  // canvas the items are painted into over a copy of it.
+  std::shared_ptr<Canvas> veil, items;
+  std::uint32_t veilSerial = 0;
+  Rect veilPlace;
+  int veilAlpha = -1;
 };
 
 struct ProgressRecord {

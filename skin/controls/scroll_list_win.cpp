@@ -52,6 +52,49 @@ Rect ClientAreaInWindow(HWND control) {
   return Rect{left, top, left + client.right, top + client.bottom};
 }
 
+// Where the control lies in its skinned window, in screen pixels.
+Rect PlaceInWindow(HWND control, const WindowRecord& window) {
+  RECT c{}, w{};
+  GetWindowRect(control, &c);
+  GetWindowRect(window.hwnd, &w);
+  return Rect{c.left - w.left, c.top - w.top, c.right - w.left, c.bottom - w.top};
+}
+
+// The items' canvas over a fresh copy of the control's veiled background,
+// which is composed again only when what it shows changed.
+class KeptVeil {
+ public:
+  KeptVeil(HWND control, ScrollListRecord& record, const WindowRecord& window) {
+    const Rect place = PlaceInWindow(control, window);
+    const int alpha = settings().ControlVeilAlpha;
+    if (!record.veil || record.veilSerial != window.frameSerial || !(record.veilPlace == place) ||
+        record.veilAlpha != alpha) {
+      VeiledCanvas fresh(control);
+      record.veil.reset();
+      if (!fresh) return;
+      auto veil = std::make_shared<Canvas>();
+      if (!veil->Create(fresh.width(), fresh.height())) return;
+      BitBlt(veil->dc(), 0, 0, fresh.width(), fresh.height(), fresh.dc(), 0, 0, SRCCOPY);
+      record.veil = std::move(veil);
+      record.veilSerial = window.frameSerial;
+      record.veilPlace = place;
+      record.veilAlpha = alpha;
+    }
+    if (!record.items) record.items = std::make_shared<Canvas>();
+    const Canvas& veil = *record.veil;
+    if (!record.items->Ensure(veil.width(), veil.height())) return;
+    BitBlt(record.items->dc(), 0, 0, veil.width(), veil.height(), veil.dc(), 0, 0, SRCCOPY);
+    canvas_ = record.items.get();
+  }
+  explicit operator bool() const { return canvas_ != nullptr; }
+  HDC dc() const { return canvas_->dc(); }
+  int width() const { return canvas_->width(); }
+  int height() const { return canvas_->height(); }
+
+ private:
+  const Canvas* canvas_ = nullptr;
+};
+
 // A translucent tree view paints over its key-coloured background in a
 // canvas of its own; only its items are laid on the veil.
 LRESULT PaintTranslucentTree(HWND tree) {
@@ -73,8 +116,8 @@ LRESULT PaintTranslucentTree(HWND tree) {
 
 // A list view (text background none) or a list box (hollow colour answer)
 // draws its items straight onto the veil.
-LRESULT PaintTranslucentList(HWND list) {
-  VeiledCanvas veiled(list);
+LRESULT PaintTranslucentList(HWND list, ScrollListRecord& record, const WindowRecord& window) {
+  KeptVeil veiled(list, record, window);
   if (!veiled) return DefWindowProcA(list, WM_PAINT, 0, 0);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(list, &paint);
@@ -111,7 +154,7 @@ void PaintListFrame(int windowIndex, int position, std::optional<int> hot,
                     std::optional<int> focused) {
   if (!CanDraw()) return;
   WindowRecord* window = Windows().At(windowIndex);
-  const ScrollListRecord* record = window ? window->lists.At(position) : nullptr;
+  ScrollListRecord* record = window ? window->lists.At(position) : nullptr;
   if (!record || !record->window) return;
   HWND control = record->window;
   if (!hot) hot = record->hot;
@@ -138,6 +181,8 @@ void PaintListFrame(int windowIndex, int position, std::optional<int> hot,
   }
   WindowAreaDc target(control);
   if (!target) return;
+  record->ringSerial = window->frameSerial;
+  record->ringPlace = PlaceInWindow(control, *window);
   const int saved = SaveDC(target.get());
   ExcludeClipRect(target.get(), inner.left, inner.top, inner.right, inner.bottom);
   TransparentBlt(target.get(), 0, 0, w, h, canvas.dc(), 0, 0, w, h, kKeyColour);
@@ -154,7 +199,8 @@ LRESULT CALLBACK ScrollListProc(HWND control, UINT message, WPARAM wParam, LPARA
     case WM_VSCROLL:
     case WM_MOUSEWHEEL:
       // The veil is composed for the whole control: scrolled pixels would
-      // carry the old background along.
+      // carry the old background along. Asked before the control scrolls,
+      // so that the paint it makes at once covers everything.
       if (Translucent()) InvalidateRect(control, nullptr, TRUE);
       break;
     case WM_SETFOCUS:
@@ -163,12 +209,14 @@ LRESULT CALLBACK ScrollListProc(HWND control, UINT message, WPARAM wParam, LPARA
       PaintFrameOf(ref);
       break;
     case WM_PAINT: {
-      PaintFrameOf(ref);
+      if (record.ringSerial != ref.window->frameSerial ||
+          !(record.ringPlace == PlaceInWindow(control, *ref.window)))
+        PaintFrameOf(ref);
       if (!Translucent() || !CanDraw()) break;
       const Kind kind = KindOf(control);
       if (kind == Kind::kTree) return PaintTranslucentTree(control);
       if (kind == Kind::kListView || (kind == Kind::kListBox && !IsOwnerDrawnListBox(control)))
-        return PaintTranslucentList(control);
+        return PaintTranslucentList(control, record, *ref.window);
       break;
     }
     case WM_ERASEBKGND: {
