@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "control_ids.h"
 #include "gdiplus_win.h"
@@ -677,5 +678,64 @@ bool SavePng(const Image& image, const std::string& path) {
 }
 
 bool SaveScreenshot(HWND hwnd, const std::string& path) { return SavePng(Capture(hwnd), path); }
+
+Image DecodePicture(const std::string& bytes) {
+  Image decoded;
+  if (bytes.empty()) return decoded;
+  GdiplusSession gdiplus;
+  if (!gdiplus.ok()) return decoded;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return decoded;
+  if (void* p = GlobalLock(block)) {
+    memcpy(p, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+  }
+  ComPtr<IStream> stream;  // frees the block with itself
+  if (FAILED(CreateStreamOnHGlobal(block, TRUE, stream.put()))) {
+    GlobalFree(block);
+    return decoded;
+  }
+  Gdiplus::Bitmap bitmap(stream.get());
+  const Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+  Gdiplus::BitmapData data{};
+  if (bitmap.GetLastStatus() != Gdiplus::Ok || all.Width == 0 ||
+      bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok)
+    return decoded;
+  decoded.width = all.Width;
+  decoded.height = all.Height;
+  for (int y = 0; y < all.Height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (int x = 0; x < all.Width; ++x) decoded.pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  bitmap.UnlockBits(&data);
+  return decoded;
+}
+
+bool ShowsCentred(const Image& pane, const Image& picture) {
+  const int w = picture.width, h = picture.height;
+  if (w == 0 || w > pane.width || h > pane.height) return false;
+  const int left = (pane.width - w) / 2, top = (pane.height - h) / 2;
+  const POINT points[] = {{0, 0},         {w - 1, 0},         {0, h - 1},         {w - 1, h - 1},
+                          {w / 2, h / 2}, {w / 4, h / 4},     {3 * w / 4, h / 4}, {w / 4, 3 * h / 4},
+                          {3 * w / 4, 3 * h / 4}};
+  for (POINT p : points) {
+    if (pane.At(left + p.x, top + p.y) != picture.At(p.x, p.y)) return false;
+  }
+  return true;
+}
+
+RECT InkBounds(const Image& image) {
+  RECT r{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == 0xFFFFFF) continue;
+      r.left = std::min<LONG>(r.left, x);
+      r.top = std::min<LONG>(r.top, y);
+      r.right = std::max<LONG>(r.right, x + 1);
+      r.bottom = std::max<LONG>(r.bottom, y + 1);
+    }
+  }
+  return r.right > r.left ? r : RECT{};
+}
 
 }  // namespace driver

@@ -147,6 +147,15 @@ Image Capture(HWND hwnd);
 // Captures hwnd as it is: only the painting already due is done first.
 Image CaptureAsIs(HWND hwnd);
 bool SavePng(const Image& image, const std::string& path);
+// The first frame of a picture (GIF, PNG, JPEG ...) as GDI+ decodes it;
+// empty when the bytes are no picture.
+Image DecodePicture(const std::string& bytes);
+// Whether the pane shows the picture at its own size, centred: its
+// corners, its centre and a point of each quarter are the picture's.
+bool ShowsCentred(const Image& pane, const Image& picture);
+// The smallest rectangle that holds every pixel that is not white; empty
+// when there is none.
+RECT InkBounds(const Image& image);
 // Capture and SavePng in one.
 bool SaveScreenshot(HWND hwnd, const std::string& path);
 
