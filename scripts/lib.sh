@@ -20,14 +20,15 @@ build() {
     { grep -E 'error|Error' -A3 "$root/$dir.build.log" | head -60; return 1; }
 }
 
+# build_windows [cmake options...]: the options go to the first configure.
 build_windows() {
   mkdir -p "$root/build"
   local tests32=OFF
   can_run_32bit && tests32=ON
   build build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32
+    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32 "$@"
   can_run_32bit || build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
 # The Windows build whose programs Wine can run on this machine.
