@@ -767,14 +767,16 @@ Image DecodePicture(const std::string& bytes) {
   return decoded;
 }
 
-bool ShowsCentred(const Image& pane, const Image& picture) {
+bool ShowsCentred(const Image& pane, const Image& picture, const std::vector<POINT>& more) {
   const int w = picture.width, h = picture.height;
   if (w == 0 || w > pane.width || h > pane.height) return false;
   const int left = (pane.width - w) / 2, top = (pane.height - h) / 2;
-  const POINT points[] = {{0, 0},         {w - 1, 0},         {0, h - 1},         {w - 1, h - 1},
-                          {w / 2, h / 2}, {w / 4, h / 4},     {3 * w / 4, h / 4}, {w / 4, 3 * h / 4},
-                          {3 * w / 4, 3 * h / 4}};
+  std::vector<POINT> points = {{0, 0},         {w - 1, 0},         {0, h - 1},         {w - 1, h - 1},
+                               {w / 2, h / 2}, {w / 4, h / 4},     {3 * w / 4, h / 4}, {w / 4, 3 * h / 4},
+                               {3 * w / 4, 3 * h / 4}};
+  points.insert(points.end(), more.begin(), more.end());
   for (POINT p : points) {
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return false;
     if (pane.At(left + p.x, top + p.y) != picture.At(p.x, p.y)) return false;
   }
   return true;

@@ -166,8 +166,9 @@ bool SavePng(const Image& image, const std::string& path);
 // empty when the bytes are no picture.
 Image DecodePicture(const std::string& bytes);
 // Whether the pane shows the picture at its own size, centred: its
-// corners, its centre and a point of each quarter are the picture's.
-bool ShowsCentred(const Image& pane, const Image& picture);
+// corners, its centre, a point of each quarter and any further points
+// (of the picture) are the picture's.
+bool ShowsCentred(const Image& pane, const Image& picture, const std::vector<POINT>& more = {});
 // The smallest rectangle that holds every pixel that is not white; empty
 // when there is none.
 RECT InkBounds(const Image& image);
