@@ -26,6 +26,9 @@ Text TextOfBstr(BSTR b) {
   return Utf16ToText(wide, 0);
 }
 
+// The HTML document class, which only an HTML engine provides.
+const CLSID kHtmlDocument = {0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0x00, 0xAA, 0x00, 0x68, 0x6F, 0x13}};
+
 BOOL CALLBACK EnableChild(HWND child, LPARAM enabled) {
   EnableWindow(child, static_cast<BOOL>(enabled));
   return TRUE;
@@ -223,6 +226,16 @@ class BrowserSite final : public IOleClientSite,
   DWORD cookie_ = 0;
 };
 
+bool BrowserBox::HtmlEngineAvailable() {
+  static const bool available = [] {
+    ComPtr<IDispatch> document;
+    return SUCCEEDED(CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                      reinterpret_cast<void**>(document.put()))) &&
+           document;
+  }();
+  return available;
+}
+
 std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, int x, int y, int width,
                                                int height, bool shown,
                                                std::function<void()> onDocumentComplete) {
@@ -236,6 +249,10 @@ std::unique_ptr<BrowserBox> BrowserBox::Create(HWND parent, int id, int x, int y
                                GetModuleHandleA(nullptr), nullptr);
   if (!box->host_) return nullptr;
   SetWindowLongPtrA(box->host_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box.get()));
+  if (!HtmlEngineAvailable()) {
+    box->pane_ = std::make_unique<PicturePane>(box->host_, std::move(onDocumentComplete));
+    return box;
+  }
   box->site_ = new BrowserSite(box->host_, std::move(onDocumentComplete));
   if (!box->site_->Activate()) {
     box->site_->Release();
@@ -253,6 +270,7 @@ BrowserBox::~BrowserBox() {
 }
 
 void BrowserBox::Close() {
+  if (pane_) pane_->Detach();
   if (!site_) return;
   site_->Close();
   site_->Release();
@@ -262,6 +280,7 @@ void BrowserBox::Close() {
 bool BrowserBox::HasControl() const { return site_ && site_->browser(); }
 
 void BrowserBox::SetAddress(const Text& address) {
+  if (pane_) pane_->Navigate(address);
   if (!HasControl()) return;
   UniqueBstr url = BstrOf(address);
   VARIANT empty;
@@ -270,6 +289,7 @@ void BrowserBox::SetAddress(const Text& address) {
 }
 
 Text BrowserBox::Address() const {
+  if (pane_) return pane_->Address();
   BSTR raw = nullptr;
   if (!HasControl() || FAILED(site_->browser()->get_LocationURL(&raw))) return Text();
   UniqueBstr url(raw);
@@ -288,6 +308,8 @@ IDispatch* BrowserBox::EventSink() const { return site_ ? static_cast<IDispatch*
 
 LRESULT CALLBACK BrowserBox::HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   auto* box = reinterpret_cast<BrowserBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  LRESULT result = 0;
+  if (box && box->pane_ && box->pane_->Handle(msg, wp, lp, result)) return result;
   switch (msg) {
     case WM_SIZE:
       if (box && box->site_) box->site_->Resize();

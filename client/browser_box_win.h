@@ -1,6 +1,8 @@
 // Browser box: the WebBrowser control in a small OLE container of our own
 // (client site, in-place site and frame), with a DWebBrowserEvents2 sink
-// that reports document complete.
+// that reports document complete. Where the system has no HTML engine the
+// control would stay white: the box then shows pictures itself (a
+// PicturePane) and reports document complete when one has been shown.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture_pane_win.h"
 #include "text.h"
 
 class BrowserSite;
@@ -25,8 +28,13 @@ class BrowserBox {
   BrowserBox(const BrowserBox&) = delete;
   BrowserBox& operator=(const BrowserBox&) = delete;
 
+  // Whether an HTML document can be made here; asked once per process.
+  static bool HtmlEngineAvailable();
+
   HWND hwnd() const { return host_; }
   bool HasControl() const;
+  // The box's own display where there is no engine; nullptr otherwise.
+  const PicturePane* Pane() const { return pane_.get(); }
   // Starts navigating and returns at once.
   void SetAddress(const Text& address);
   // The address of the page now shown (empty before any navigation).
@@ -34,7 +42,7 @@ class BrowserBox {
   void SetEnabled(bool enabled);
   bool Enabled() const;
   // The event sink as the control sees it, so that events can be delivered
-  // to it directly.
+  // to it directly (nullptr without the control).
   IDispatch* EventSink() const;
 
  private:
@@ -44,4 +52,5 @@ class BrowserBox {
 
   HWND host_ = nullptr;
   BrowserSite* site_ = nullptr;  // holds the control; one reference ours
+  std::unique_ptr<PicturePane> pane_;
 };

@@ -2,10 +2,10 @@
 
 #include <commctrl.h>
 
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "gdiplus_win.h"
+#include "animation_win.h"
 #include "owners_win.h"
 #include "pictures.h"
 
@@ -87,13 +87,6 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
 
 // Picture box: one built-in picture, centred; animated GIFs step through
 // their frames with the delays they carry.
-struct Picture {
-  ComPtr<IStream> stream;  // GDI+ reads the image from it while it lives
-  std::unique_ptr<Gdiplus::Image> image;
-  std::vector<UINT> delays;  // milliseconds per frame
-  UINT frame = 0;
-};
-
 int ResourceOf(PictureId id) {
   switch (id) {
     case PictureId::Decoration: return IDR_DECORATION;
@@ -104,80 +97,23 @@ int ResourceOf(PictureId id) {
   return 0;
 }
 
-ComPtr<IStream> ResourceStream(int resource) {
-  ComPtr<IStream> stream;
+Bytes ResourceBytes(int resource) {
   HMODULE module = GetModuleHandleA(nullptr);
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resource), MAKEINTRESOURCEA(10) /* RCDATA */);
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  if (!data || size == 0) return stream;
-  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!copy) return stream;
-  if (void* p = GlobalLock(copy)) {
-    memcpy(p, data, size);
-    GlobalUnlock(copy);
-  }
-  // The stream owns the copy from here on and frees it with itself.
-  if (FAILED(CreateStreamOnHGlobal(copy, TRUE, stream.put()))) GlobalFree(copy);
-  return stream;
+  const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+  return data ? Bytes(data, data + SizeofResource(module, found)) : Bytes();
 }
 
-std::unique_ptr<Picture> LoadPicture(PictureId id) {
-  auto picture = std::make_unique<Picture>();
-  picture->stream = ResourceStream(ResourceOf(id));
-  if (!picture->stream) return picture;
-  picture->image = std::make_unique<Gdiplus::Image>(picture->stream.get());
-  if (picture->image->GetLastStatus() != Gdiplus::Ok) {
-    picture->image.reset();
-    return picture;
-  }
-  const UINT frames = picture->image->GetFrameCount(&Gdiplus::FrameDimensionTime);
-  if (frames < 2) return picture;
-  picture->delays.assign(frames, 100);
-  const UINT size = picture->image->GetPropertyItemSize(PropertyTagFrameDelay);
-  if (size >= sizeof(Gdiplus::PropertyItem)) {
-    std::vector<BYTE> buffer(size);
-    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-    if (picture->image->GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
-      const UINT* hundredths = static_cast<const UINT*>(item->value);
-      const UINT count = item->length / sizeof(UINT);
-      for (UINT i = 0; i < frames && i < count; ++i) {
-        // Like the browsers: a delay under 20 ms plays at 100 ms.
-        if (hundredths[i] >= 2) picture->delays[i] = hundredths[i] * 10;
-      }
-    }
-  }
-  return picture;
-}
-
-Picture* PictureOf(HWND hwnd) { return reinterpret_cast<Picture*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+Animation* PictureOf(HWND hwnd) { return reinterpret_cast<Animation*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
 void PaintPicture(HWND hwnd, HDC dc) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  UniqueMemoryDc memory(CreateCompatibleDC(dc));
-  UniqueBitmap bitmap(CreateCompatibleBitmap(dc, r.right, r.bottom));
-  if (!memory || !bitmap) return;
-  SelectedObject selected(memory.get(), bitmap.get());
-  FillRect(memory.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
-  Picture* picture = PictureOf(hwnd);
-  if (picture && picture->image) {
-    Gdiplus::Graphics graphics(memory.get());
-    const int w = static_cast<int>(picture->image->GetWidth());
-    const int h = static_cast<int>(picture->image->GetHeight());
-    graphics.DrawImage(picture->image.get(), (r.right - w) / 2, (r.bottom - h) / 2, w, h);
-  }
-  BitBlt(dc, 0, 0, r.right, r.bottom, memory.get(), 0, 0, SRCCOPY);
-}
-
-void NextFrame(HWND hwnd) {
-  Picture* picture = PictureOf(hwnd);
-  if (!picture || picture->delays.empty()) return;
-  picture->frame = (picture->frame + 1) % picture->delays.size();
-  picture->image->SelectActiveFrame(&Gdiplus::FrameDimensionTime, picture->frame);
-  SetTimer(hwnd, kFrameTimer, picture->delays[picture->frame], nullptr);
-  InvalidateRect(hwnd, nullptr, FALSE);
+  PaintBuffered(hwnd, dc, GetSysColorBrush(COLOR_BTNFACE), [hwnd](HDC memory, int w, int h) {
+    if (Animation* picture = PictureOf(hwnd)) {
+      gfx::Graphics graphics = gfx::Graphics::FromDc(memory);
+      picture->DrawCentred(graphics, w, h);
+    }
+  });
 }
 
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -185,9 +121,9 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
     case WM_CREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lp);
       auto id = static_cast<PictureId>(reinterpret_cast<INT_PTR>(create->lpCreateParams));
-      Picture* picture = LoadPicture(id).release();
+      auto* picture = new Animation(ResourceBytes(ResourceOf(id)));
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
-      if (!picture->delays.empty()) SetTimer(hwnd, kFrameTimer, picture->delays[0], nullptr);
+      picture->Arm(hwnd, kFrameTimer);
       return 0;
     }
     case WM_NCDESTROY:
@@ -196,15 +132,19 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       break;
     case WM_TIMER:
-      if (wp == kFrameTimer) NextFrame(hwnd);
+      if (Animation* picture = PictureOf(hwnd); picture && wp == kFrameTimer) {
+        picture->Advance();
+        picture->Arm(hwnd, kFrameTimer);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
       return 0;
     case WM_ERASEBKGND:
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return PaintMessage(hwnd, msg, wp, PaintPicture);
     case kPictureFrameMessage: {
-      Picture* picture = PictureOf(hwnd);
-      return picture ? static_cast<LRESULT>(picture->frame) : 0;
+      Animation* picture = PictureOf(hwnd);
+      return picture ? static_cast<LRESULT>(picture->Frame()) : 0;
     }
   }
   return DefWindowProcA(hwnd, msg, wp, lp);

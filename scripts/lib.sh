@@ -35,7 +35,8 @@ release_public_key() {
 }
 
 # The shipped programs trust the deployment's key: the updater installs only
-# what the server signed.
+# what the server signed. build_windows [cmake options...]: the options go to
+# the first configure.
 build_windows() {
   mkdir -p "$root/build"
   local tests32=OFF key
@@ -50,9 +51,9 @@ build_windows() {
     fi
   done
   build build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32 -DUPDATE_PUBLIC_KEY="$key"
+    -DCMAKE_BUILD_TYPE=Release -DKELVANE_RUN_WINDOWS_TESTS=$tests32 -DUPDATE_PUBLIC_KEY="$key" "$@"
   can_run_32bit || build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DUPDATE_PUBLIC_KEY="$key"
+    -DCMAKE_BUILD_TYPE=Release -DUPDATE_PUBLIC_KEY="$key" "$@"
 }
 
 # The Windows build whose programs Wine can run on this machine.

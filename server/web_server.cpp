@@ -97,6 +97,14 @@ bool WebServer::Start(const ServerOptions& options, std::string& error) {
   // Headers and body go out in separate writes: without this, Nagle holds
   // the body back for the client's delayed acknowledgement (40 ms).
   s.http.set_tcp_nodelay(true);
+  // The library's own choice on Linux is SO_REUSEPORT alone: a second
+  // server then listens beside the first and takes half its connections,
+  // and the first's closed connections keep every other program off the
+  // port for a minute. SO_REUSEADDR alone is what a server wants.
+  s.http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   s.port = options.port == 0 ? s.http.bind_to_any_port(options.host)
                              : (s.http.bind_to_port(options.host, options.port) ? options.port : -1);
   if (s.port <= 0) {

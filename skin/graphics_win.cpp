@@ -1,6 +1,8 @@
 #include "graphics_win.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -290,6 +292,42 @@ int Image::Height() const {
 bool Image::RotateFlip(int type) {
   if (!image_) return Refuse();
   return Check(flat::GdipImageRotateFlip(image_, static_cast<Gdiplus::RotateFlipType>(type)));
+}
+
+int Image::FrameCount() const {
+  if (!image_) return Refuse(), 0;
+  UINT count = 0;
+  // A picture without the time dimension (not a GIF) is one still frame.
+  if (!Check(flat::GdipImageGetFrameCount(image_, &Gdiplus::FrameDimensionTime, &count)) || count == 0)
+    return 1;
+  return static_cast<int>(count);
+}
+
+std::vector<int> Image::FrameDelays() const {
+  const int frames = FrameCount();
+  if (frames < 2) return {};
+  std::vector<int> delays(static_cast<size_t>(frames), 100);
+  UINT size = 0;
+  if (!Check(flat::GdipGetPropertyItemSize(image_, PropertyTagFrameDelay, &size)) ||
+      size < sizeof(Gdiplus::PropertyItem))
+    return delays;
+  std::vector<std::uint8_t> buffer(size);
+  auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+  if (!Check(flat::GdipGetPropertyItem(image_, PropertyTagFrameDelay, size, item))) return delays;
+  // Hundredths of a second, one 32-bit value a frame.
+  const size_t count = std::min<size_t>(item->length / 4, delays.size());
+  for (size_t i = 0; i < count; ++i) {
+    std::uint32_t hundredths;
+    std::memcpy(&hundredths, static_cast<const std::uint8_t*>(item->value) + i * 4, 4);
+    if (hundredths >= 2) delays[i] = static_cast<int>(std::min<std::uint32_t>(hundredths, 65535) * 10);
+  }
+  return delays;
+}
+
+bool Image::SelectFrame(int index) {
+  if (!image_ || index < 0) return Refuse();
+  return Check(flat::GdipImageSelectActiveFrame(image_, &Gdiplus::FrameDimensionTime,
+                                                static_cast<UINT>(index)));
 }
 
 Bytes Image::SavePng() const {

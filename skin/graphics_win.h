@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "geometry.h"
 #include "owners_win.h"
@@ -178,6 +179,13 @@ class Image {
   int Height() const;  // 0 when failed
   bool RotateFlip(int type);
   Bytes SavePng() const;  // empty when failed
+  // The frames of an animation (a GIF's): their number (1 for a still
+  // image), how long each shows in milliseconds (empty for a still image;
+  // like the browsers, a delay under 20 ms plays at 100 ms), and the one
+  // drawn from now on.
+  int FrameCount() const;
+  std::vector<int> FrameDelays() const;
+  bool SelectFrame(int index);
   Gdiplus::GpImage* native() const { return image_; }
 
  protected:

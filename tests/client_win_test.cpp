@@ -285,11 +285,9 @@ TEST(PreviewWindowTest, CreatedRunsOnceAndDocumentCompleteLocksTheBrowser) {
 
   BrowserBox* browser = BrowserOf(WindowId::Preview, kPreviewBrowser);
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(browser->HasControl());
   // The address reads back once the navigation is under way.
   EXPECT_TRUE(PumpUntil([&] { return browser->Address() == "http://127.0.0.1:9/preview.html"; }))
       << browser->Address();
-  EXPECT_TRUE(browser->Enabled());
 
   // Open again: only brought forward, the caption keeps the first title.
   WriteExchangeValue(kTemplateSection, "图片标题", "[乙]");
@@ -297,31 +295,43 @@ TEST(PreviewWindowTest, CreatedRunsOnceAndDocumentCompleteLocksTheBrowser) {
   EXPECT_EQ(WindowHandle(WindowId::Preview), preview);
   EXPECT_EQ(ControlText(preview), "当前预览图片：[甲]");
 
-  // Under Wine the control never completes a document itself, so the
-  // event is delivered to the sink the control was given.
-  IDispatch* sink = browser->EventSink();
-  ASSERT_NE(sink, nullptr);
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  VariantInit(&args[1]);
-  DISPPARAMS params{args, nullptr, 2, 0};
-  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
-                         nullptr, nullptr),
-            S_OK);
-  EXPECT_FALSE(browser->Enabled());
-  for (HWND child = GetWindow(browser->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    EXPECT_FALSE(IsWindowEnabled(child));
-  // Every further document complete disables it again.
-  browser->SetEnabled(true);
-  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
-                         nullptr, nullptr),
-            S_OK);
-  EXPECT_FALSE(browser->Enabled());
-  // Other events leave it as it is.
-  EXPECT_EQ(sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
-                         nullptr, nullptr),
-            S_OK);
-  EXPECT_FALSE(browser->Enabled());
+  if (browser->Pane()) {
+    // Without an HTML engine the box completes its own documents: the
+    // address (nothing listens there) ends in a notice, and that locks it.
+    EXPECT_TRUE(PumpUntil([&] { return !browser->Enabled(); }));
+    EXPECT_EQ(browser->Pane()->What(), PicturePane::Shows::Notice);
+    // Every further document complete disables it again.
+    browser->SetEnabled(true);
+    browser->SetAddress("about:blank");
+    EXPECT_TRUE(PumpUntil([&] { return !browser->Enabled(); }));
+  } else {
+    EXPECT_TRUE(browser->Enabled());
+    // The control completes documents only with an engine; the event is
+    // delivered to the sink the control was given.
+    IDispatch* sink = browser->EventSink();
+    ASSERT_NE(sink, nullptr);
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    VariantInit(&args[1]);
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                           nullptr, nullptr),
+              S_OK);
+    EXPECT_FALSE(browser->Enabled());
+    for (HWND child = GetWindow(browser->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      EXPECT_FALSE(IsWindowEnabled(child));
+    // Every further document complete disables it again.
+    browser->SetEnabled(true);
+    EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                           nullptr, nullptr),
+              S_OK);
+    EXPECT_FALSE(browser->Enabled());
+    // Other events leave it as it is.
+    EXPECT_EQ(sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                           nullptr, nullptr),
+              S_OK);
+    EXPECT_FALSE(browser->Enabled());
+  }
 
   CloseWindow(WindowId::Preview);
   ProcessWindowMessages();

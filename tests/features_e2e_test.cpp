@@ -66,6 +66,15 @@ std::vector<WireRequest> WithPath(const std::vector<std::string>& raws, const st
   return found;
 }
 
+// Waits until the pane shows one line of notice and nothing else: what a
+// browser box without an HTML engine shows for a page that is no picture.
+bool ShowsNotice(HWND pane) {
+  return driver::WaitUntil([&] {
+    const RECT ink = driver::InkBounds(driver::Capture(pane));
+    return ink.bottom > ink.top && ink.bottom - ink.top < 20;
+  });
+}
+
 class FeatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -184,6 +193,8 @@ TEST_F(FeatureTest, SelectingATemplateWritesItAndOpensItsPreviewOnce) {
   EXPECT_EQ(ReadIni(file, "Velbrun配置文件", "预览地址"), server.Url("/preview/3.html"));
   EXPECT_EQ(ReadIni(file, "Velbrun配置文件", "生成地址"), server.Url("/gen.php?type=sign&id=3"));
   EXPECT_EQ(ReadIni(file, "Velbrun配置文件", "图片ID"), "3");
+  // The development server's preview is an HTML page.
+  EXPECT_TRUE(ShowsNotice(driver::Control(preview, kPreviewBrowser)));
   EXPECT_TRUE(driver::SaveScreenshot(preview, Shot("preview_template")));
 
   // Selecting again rewrites the section; the open window stays as it is.
@@ -217,7 +228,6 @@ TEST_F(FeatureTest, GenerateSendsTheJobAndSaveWritesTheServedPicture) {
                                         "Content-Type: application/x-www-form-urlencoded"}));
   EXPECT_EQ(posts[0].Value("User-Agent"), kHttpDefaultUserAgent);
   EXPECT_EQ(posts[0].body, "");
-  EXPECT_TRUE(driver::SaveScreenshot(result, Shot("result_picture")));
 
   // The picture the service names for this job (the server renders it once).
   std::string reply, picture;
@@ -225,6 +235,11 @@ TEST_F(FeatureTest, GenerateSendsTheJobAndSaveWritesTheServedPicture) {
   const std::string path = PicturePathOf(reply);
   ASSERT_EQ(path.rfind("/pic/", 0), 0u) << reply;
   ASSERT_TRUE(server.Get(path, picture));
+  // The result pane shows it.
+  const driver::Image served = driver::DecodePicture(picture);
+  ASSERT_GT(served.width, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::ShowsCentred(driver::Capture(driver::Control(result, kResultBrowser)), served); }));
+  EXPECT_TRUE(driver::SaveScreenshot(result, Shot("result_picture")));
 
   const driver::MessageBoxInfo info = Save(client, result);
   EXPECT_EQ(info.text, "成功把图片保存在软件根目录，就在软件的存放处。");
@@ -314,6 +329,7 @@ TEST_F(FeatureTest, AReplyWithoutAPathLeavesTheBareServiceAddress) {
     HWND result = Generate(c);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(c.WaitMessageBox(1000), nullptr) << "no message";
+    EXPECT_TRUE(ShowsNotice(driver::Control(result, kResultBrowser))) << "the service's root is no picture";
     const size_t before = SaveDownloads(server).size();
     const driver::MessageBoxInfo info = Save(c, result);
     EXPECT_EQ(info.style, 16) << "the service's root is no picture";

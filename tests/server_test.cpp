@@ -968,6 +968,50 @@ TEST(Server, FeedbackIsStored) {
   EXPECT_NE(stored.find("\tqq 12345\t很好用\\r\\n谢谢\n"), std::string::npos) << stored;
 }
 
+// Whether a program that asks only for SO_REUSEADDR (as most servers do)
+// can bind the port now.
+bool PlainBindWorks(int port) {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<uint16_t>(port));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+  close(sock);
+  return bound;
+}
+
+TEST(Server, ATakenPortIsRefusedAndAStoppedServerLeavesItFree) {
+  int port = 0;
+  {
+    auto s = Serve();
+    ASSERT_TRUE(s->started());
+    port = s->port();
+    // A second server on the same port must not start beside the first
+    // and take half of its connections.
+    site::WebServer second(SharedRenderer());
+    TempDir cache;
+    site::ServerOptions options;
+    options.host = "127.0.0.1";
+    options.port = port;
+    options.cache_dir = cache.path();
+    std::string error;
+    EXPECT_FALSE(second.Start(options, error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+    // Connections the server closes itself (HTTP/1.0) wait out their time
+    // on its side of the port.
+    for (int i = 0; i < 3; ++i) {
+      httplib::Client c("127.0.0.1", port);
+      c.set_keep_alive(false);
+      ASSERT_TRUE(c.Get("/version.html"));
+    }
+  }
+  // Those waiting connections keep no other program off the port.
+  EXPECT_TRUE(PlainBindWorks(port));
+}
+
 // The program itself: its switches, the port file, and a clean end on SIGTERM.
 TEST(Server, ProgramStopsOnSigterm) {
   TempDir dir;

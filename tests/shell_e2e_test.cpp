@@ -114,8 +114,9 @@ TEST_F(ShellTest, PreviewOpensOnSelectionAndTakesTheExchangeFileWithIt) {
   }
   EXPECT_EQ(GetWindow(preview, GW_OWNER), nullptr);
   EXPECT_FALSE(IsWindowVisible(driver::Control(preview, kPreviewLoading)));
-  EXPECT_TRUE(IsWindowEnabled(driver::Control(preview, kPreviewBrowser)));
-  // Navigating without an HTML engine shows nothing and asks nothing.
+  // The empty address ends in the box's notice, a completed document that
+  // locks the preview; nothing is asked.
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowEnabled(driver::Control(preview, kPreviewBrowser)); }));
   EXPECT_EQ(client.WaitMessageBox(300), nullptr);
   EXPECT_TRUE(driver::SaveScreenshot(preview, Shot("preview")));
 

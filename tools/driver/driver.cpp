@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "control_ids.h"
 #include "gdiplus_win.h"
@@ -31,14 +32,6 @@ std::wstring Widen(const std::string& text) {
   return out;
 }
 
-// A path as the build wrote it (the Linux side under Wine) as Windows sees it.
-std::string WindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
-  }
-  return path;
-}
 
 LRESULT SendW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR result = 0;
@@ -213,6 +206,14 @@ HWND WaitTopLevel(DWORD pid, const char* cls, DWORD timeoutMs) {
   return found;
 }
 
+std::string WindowsPath(std::string path) {
+  if (!path.empty() && path[0] == '/') {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    path = "Z:" + path;
+  }
+  return path;
+}
+
 std::string BuiltClientPath() {
 #ifdef KELVANE_CLIENT_EXE
   return WindowsPath(KELVANE_CLIENT_EXE);
@@ -347,7 +348,7 @@ bool SetText(HWND hwnd, const std::string& text) {
 
 bool Click(HWND button) { return button && PostMessageW(button, BM_CLICK, 0, 0); }
 
-void ClickScreen(POINT at) {
+void ClickScreen(POINT at, Button button) {
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   INPUT input[3] = {};
   for (INPUT& i : input) {
@@ -356,8 +357,9 @@ void ClickScreen(POINT at) {
     i.mi.dy = (at.y * 65535 + h / 2) / (h - 1);
   }
   input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  const bool left = button == Button::Left;
+  input[1].mi.dwFlags = (left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN) | MOUSEEVENTF_ABSOLUTE;
+  input[2].mi.dwFlags = (left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP) | MOUSEEVENTF_ABSOLUTE;
   // The pointer arrives first, so the press lands where it is aimed.
   SendInput(1, input, sizeof(INPUT));
   WaitUntil([&] {
@@ -374,6 +376,61 @@ void PressKey(WORD virtualKey) {
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
   Sleep(50);
+}
+
+bool ClickControl(HWND control, Button button) {
+  if (!control) return false;
+  HWND root = GetAncestor(control, GA_ROOT);
+  SetForegroundWindow(root);
+  SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendW(root, WM_NULL, 0, 0);
+  const RECT r = VisibleRect(control);
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  ClickScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, button);
+  return true;
+}
+
+namespace {
+
+// One UTF-16 unit typed as a key of its own (as on-screen keyboards and
+// input methods send characters).
+void TypeUnit(wchar_t unit) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wScan = input[1].ki.wScan = unit;
+  input[0].ki.dwFlags = KEYEVENTF_UNICODE;
+  input[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+bool TypeOnce(HWND edit, const std::string& text) {
+  if (!ClickControl(edit) || !WaitUntil([&] {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(edit, nullptr), &gui) && gui.hwndFocus == edit;
+      }, 2000))
+    return false;
+  PressKey(VK_END);
+  for (int left = static_cast<int>(Widen(GetText(edit)).size()) + 2; left > 0 && !GetText(edit).empty(); --left)
+    PressKey(VK_BACK);
+  for (wchar_t unit : Widen(text)) {
+    TypeUnit(unit);
+    Sleep(20);
+  }
+  return WaitUntil([&] { return GetText(edit) == text; }, 1000);
+}
+
+}  // namespace
+
+Typed TypeText(HWND edit, const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  // A key the display server dropped or repeated: a person looks, and types
+  // the line again.
+  for (int attempt = 0; attempt < (ascii ? 3 : 1); ++attempt) {
+    if (TypeOnce(edit, text)) return Typed::ByKeys;
+  }
+  if (ascii) return Typed::Failed;
+  return SetText(edit, text) && GetText(edit) == text ? Typed::Set : Typed::Failed;
 }
 
 namespace {
@@ -677,5 +734,66 @@ bool SavePng(const Image& image, const std::string& path) {
 }
 
 bool SaveScreenshot(HWND hwnd, const std::string& path) { return SavePng(Capture(hwnd), path); }
+
+Image DecodePicture(const std::string& bytes) {
+  Image decoded;
+  if (bytes.empty()) return decoded;
+  GdiplusSession gdiplus;
+  if (!gdiplus.ok()) return decoded;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return decoded;
+  if (void* p = GlobalLock(block)) {
+    memcpy(p, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+  }
+  ComPtr<IStream> stream;  // frees the block with itself
+  if (FAILED(CreateStreamOnHGlobal(block, TRUE, stream.put()))) {
+    GlobalFree(block);
+    return decoded;
+  }
+  Gdiplus::Bitmap bitmap(stream.get());
+  const Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+  Gdiplus::BitmapData data{};
+  if (bitmap.GetLastStatus() != Gdiplus::Ok || all.Width == 0 ||
+      bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok)
+    return decoded;
+  decoded.width = all.Width;
+  decoded.height = all.Height;
+  for (int y = 0; y < all.Height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (int x = 0; x < all.Width; ++x) decoded.pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  bitmap.UnlockBits(&data);
+  return decoded;
+}
+
+bool ShowsCentred(const Image& pane, const Image& picture, const std::vector<POINT>& more) {
+  const int w = picture.width, h = picture.height;
+  if (w == 0 || w > pane.width || h > pane.height) return false;
+  const int left = (pane.width - w) / 2, top = (pane.height - h) / 2;
+  std::vector<POINT> points = {{0, 0},         {w - 1, 0},         {0, h - 1},         {w - 1, h - 1},
+                               {w / 2, h / 2}, {w / 4, h / 4},     {3 * w / 4, h / 4}, {w / 4, 3 * h / 4},
+                               {3 * w / 4, 3 * h / 4}};
+  points.insert(points.end(), more.begin(), more.end());
+  for (POINT p : points) {
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return false;
+    if (pane.At(left + p.x, top + p.y) != picture.At(p.x, p.y)) return false;
+  }
+  return true;
+}
+
+RECT InkBounds(const Image& image) {
+  RECT r{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == 0xFFFFFF) continue;
+      r.left = std::min<LONG>(r.left, x);
+      r.top = std::min<LONG>(r.top, y);
+      r.right = std::max<LONG>(r.right, x + 1);
+      r.bottom = std::max<LONG>(r.bottom, y + 1);
+    }
+  }
+  return r.right > r.left ? r : RECT{};
+}
 
 }  // namespace driver

@@ -22,6 +22,9 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
 // The client program this build made (a Windows path).
 std::string BuiltClientPath();
+// A Linux path ("/tmp/x") as Windows sees it under Wine ("Z:\\tmp\\x");
+// any other path as it is.
+std::string WindowsPath(std::string path);
 
 // A visible top-level window of that process and class, waiting for it.
 HWND WaitTopLevel(DWORD pid, const char* cls, DWORD timeoutMs = 5000);
@@ -76,10 +79,23 @@ bool Click(HWND button);
 bool PickComboItem(HWND combo, int index);
 bool PickComboItemByKeyboard(HWND combo, int index);
 
-// Real input: a left click at a point of the screen, a key pressed and
+enum class Button { Left, Right };
+
+// Real input: a click at a point of the screen, a key pressed and
 // released.
-void ClickScreen(POINT at);
+void ClickScreen(POINT at, Button button = Button::Left);
 void PressKey(WORD virtualKey);
+// A real click in the middle of the part of the control that can be seen,
+// its window brought to the top first; false when nothing of it can be.
+bool ClickControl(HWND control, Button button = Button::Left);
+// Replaces an edit box's text as a person does, with real input: a click
+// into it, End and Backspace until it is empty, then the text typed
+// character by character (GBK). Under Wine an edit control made with the
+// A functions takes no typed double-byte character (each byte arrives on
+// its own: "甲" becomes "??"), so a line the keys cannot deliver is set
+// with WM_SETTEXT instead, and the result says so.
+enum class Typed { ByKeys, Set, Failed };
+Typed TypeText(HWND edit, const std::string& text);
 // Real mouse input for hover, press and drag tests. MoveMouse returns once
 // the pointer is there (false if it never arrives); MouseDown and MouseUp
 // press and release the left button where the pointer is.
@@ -100,7 +116,6 @@ int ComboSelection(HWND combo);
 // through memory lent in the list's process.
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
 
-enum class Button { Left, Right };
 // Presses and releases a mouse button at a point of the control's client
 // area (default: its centre), by posted mouse messages.
 bool Press(HWND control, Button button);
@@ -147,6 +162,16 @@ Image Capture(HWND hwnd);
 // Captures hwnd as it is: only the painting already due is done first.
 Image CaptureAsIs(HWND hwnd);
 bool SavePng(const Image& image, const std::string& path);
+// The first frame of a picture (GIF, PNG, JPEG ...) as GDI+ decodes it;
+// empty when the bytes are no picture.
+Image DecodePicture(const std::string& bytes);
+// Whether the pane shows the picture at its own size, centred: its
+// corners, its centre, a point of each quarter and any further points
+// (of the picture) are the picture's.
+bool ShowsCentred(const Image& pane, const Image& picture, const std::vector<POINT>& more = {});
+// The smallest rectangle that holds every pixel that is not white; empty
+// when there is none.
+RECT InkBounds(const Image& image);
 // Capture and SavePng in one.
 bool SaveScreenshot(HWND hwnd, const std::string& path);
 
