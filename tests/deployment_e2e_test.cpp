@@ -79,9 +79,18 @@ TEST(DeploymentTest, TheMainJobAgainstKelvaneServer) {
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::GetText(driver::Control(main, kCountLabel)) == "高清12张图"; }, 20000))
       << driver::GetText(driver::Control(main, kCountLabel));
 
-  // The first template: its preview is the server's sample placard.
   const std::vector<std::string> items = driver::ComboItems(driver::Control(main, kTemplateCombo));
   ASSERT_EQ(items.size(), 13u);
+
+  // Picked with the keyboard, the second template shows its own sample.
+  ASSERT_TRUE(driver::PickComboItemByKeyboard(driver::Control(main, kTemplateCombo), 2));
+  HWND second = client.WaitWindow(kPreviewCaptionPrefix + items[2]);
+  ASSERT_NE(second, nullptr) << items[2];
+  EXPECT_TRUE(PaneShows(driver::Control(second, kPreviewBrowser), Get(base + "/preview/2.gif")));
+  ASSERT_TRUE(driver::Press(driver::Control(second, kPreviewCloseLabel), driver::Button::Left));
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(second); }));
+
+  // The first, with the mouse: its preview is the server's sample placard.
   const std::string title = items[1];
   ASSERT_TRUE(driver::PickComboItem(driver::Control(main, kTemplateCombo), 1));
   HWND preview = client.WaitWindow(kPreviewCaptionPrefix + title);
