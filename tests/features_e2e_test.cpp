@@ -439,7 +439,9 @@ TEST_F(FeatureTest, HostileTitlesWriteNothingOutsideTheProgramDirectory) {
     EXPECT_EQ(info.text, "图片保存失败了！请把杀软关闭试试？。");
     EXPECT_EQ(info.title, "保存提示");
     EXPECT_EQ(info.style, 16);
-    if (c.escaped) EXPECT_FALSE(FileExists(parent + "\\" + c.escaped));
+    if (c.escaped) {
+      EXPECT_FALSE(FileExists(parent + "\\" + c.escaped));
+    }
   }
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((dir + "\\*.gif").c_str(), &found);

@@ -591,7 +591,9 @@ TEST(ListSkin, EmptyControlsDrawNothingAndNeverFail) {
                 reinterpret_cast<LONG_PTR>(skin::ScrollListProc));
       InvalidateRect(c, nullptr, TRUE);
       const RECT client = ClientOf(c);
-      if (!IsRectEmpty(&client)) ASSERT_TRUE(GetUpdateRect(c, nullptr, FALSE));
+      if (!IsRectEmpty(&client)) {
+        ASSERT_TRUE(GetUpdateRect(c, nullptr, FALSE));
+      }
       SendMessageA(c, WM_PAINT, 0, 0);
       SendMessageA(c, WM_NCPAINT, 1, 0);
       SendMessageA(c, WM_MOUSEMOVE, 0, 0);

@@ -589,7 +589,9 @@ TEST(SkinLive, FadesStepThirtyAlphaOnTheWindowAndTheTimerStopsWhenNothingChanges
     for (int k = 1; k <= 8; ++k) {
       SendMessageA(w.get(), WM_TIMER, reinterpret_cast<WPARAM>(w.get()), 0);
       // (The last fade-out step also ends the fade: its state is cleared.)
-      if (k < 8 || fade.button) ASSERT_EQ(fade.step, k);
+      if (k < 8 || fade.button) {
+        ASSERT_EQ(fade.step, k);
+      }
       const Pixels stepped = strip();
       EXPECT_NE(stepped, previous) << "step " << k;
       Skins().DrawCaptionButton(1, 1, nullptr, false, alpha(k));

@@ -190,9 +190,13 @@ TEST(ParseFtpAddress, SplitsCredentialsHostPortAndPath) {
     EXPECT_EQ(a.host, c.host) << c.url;
     EXPECT_EQ(a.port, c.port) << c.url;
     EXPECT_EQ(a.user.has_value(), c.user != nullptr) << c.url;
-    if (c.user) EXPECT_EQ(*a.user, c.user) << c.url;
+    if (c.user) {
+      EXPECT_EQ(*a.user, c.user) << c.url;
+    }
     EXPECT_EQ(a.password.has_value(), c.password != nullptr) << c.url;
-    if (c.password) EXPECT_EQ(*a.password, c.password) << c.url;
+    if (c.password) {
+      EXPECT_EQ(*a.password, c.password) << c.url;
+    }
     EXPECT_EQ(a.path, c.path) << c.url;
   }
 }
