@@ -210,26 +210,36 @@ double MeasureWholeFade() {
 
 // A 640 x 480 window widened by 200 pixels in 20 steps, each step a move
 // of its edge and the repaint it causes; against a window without the skin.
-// As a drag: the size loop's enter and leave messages around the steps
-// (the frame at rest follows the leave, untimed); and each step alone.
+// The two take their steps in turn, so that both meet the same moments of
+// a busy machine. As a drag: the size loop's enter and leave messages
+// around the steps (the frame at rest follows the leave, untimed); and
+// each step alone.
 double MeasureResize() {
-  auto steps = [](HWND window, bool drag) {
-    std::vector<double> times;
-    for (int round = 0; round < 3; ++round) {
-      SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
-      UpdateWindow(window);
-      if (drag) SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
-      for (int step = 1; step <= 20; ++step) {
-        const auto start = Clock::now();
-        SetWindowPos(window, nullptr, 0, 0, 640 + 10 * step, 480, SWP_NOMOVE | SWP_NOZORDER);
+  auto steps = [](HWND plain, HWND skinned, bool drag, double& floor) {
+    std::vector<double> times[2];
+    const HWND windows[2] = {plain, skinned};
+    for (int round = 0; round < 5; ++round) {
+      for (HWND window : windows) {
+        SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
         UpdateWindow(window);
-        GdiFlush();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (drag) SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
       }
-      if (drag) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
-      UpdateWindow(window);
+      for (int step = 1; step <= 20; ++step) {
+        for (int i = 0; i < 2; ++i) {
+          const auto start = Clock::now();
+          SetWindowPos(windows[i], nullptr, 0, 0, 640 + 10 * step, 480, SWP_NOMOVE | SWP_NOZORDER);
+          UpdateWindow(windows[i]);
+          GdiFlush();
+          times[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+      }
+      for (HWND window : windows) {
+        if (drag) SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+        UpdateWindow(window);
+      }
     }
-    return Median(times);
+    floor = Median(times[0]);
+    return Median(times[1]);
   };
   const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
   HWND plain = CreateWindowExA(0, "BenchSkin", "plain", style, 0, 0, 640, 480, nullptr, nullptr,
@@ -241,12 +251,12 @@ double MeasureResize() {
     for (HWND w : {plain, skinned}) ShowWindow(w, SW_SHOW);
     skin::skinObject()->SkinWindow(skinned);
     DrainMessages();
-    const double floor = steps(plain, true);
-    ms = steps(skinned, true);
+    double floor = 0;
+    ms = steps(plain, skinned, true, floor);
     Report("resize step (640 + 10 px) in a drag", ms, floor);
     Goal("at most 3 x the window without the skin", ms <= 3 * floor);
-    const double restFloor = steps(plain, false);
-    Report("resize step (640 + 10 px), each at rest", steps(skinned, false), restFloor);
+    const double rest = steps(plain, skinned, false, floor);
+    Report("resize step (640 + 10 px), each at rest", rest, floor);
   }
   for (HWND w : {plain, skinned})
     if (w) DestroyWindow(w);

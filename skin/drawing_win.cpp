@@ -388,11 +388,11 @@ struct LayerKey {
   std::uint32_t generation = 0;  // 0: no picture
   int width = 0, height = 0, mode = 0, captionHeight = 0;
   Colour fill = 0;
-  bool gloss = false, quick = false;
+  bool gloss = false;
   bool operator==(const LayerKey& o) const {
     return generation == o.generation && width == o.width && height == o.height &&
            mode == o.mode && captionHeight == o.captionHeight && fill == o.fill &&
-           gloss == o.gloss && quick == o.quick;
+           gloss == o.gloss;
   }
 };
 
@@ -537,6 +537,29 @@ void Stretch(const Canvas& target, const Canvas& source) {
   }
 }
 
+// The picture over the whole target by nearest pixels: a tenth of the
+// bilinear's time, for frames that show only while the size moves.
+void StretchNearest(const Canvas& target, const Canvas& source) {
+  const int cw = target.width(), ch = target.height();
+  const int pw = source.width(), ph = source.height();
+  if (cw <= 0 || ch <= 0 || pw <= 0 || ph <= 0) return;
+  std::vector<int> xs(static_cast<std::size_t>(cw));
+  for (int x = 0; x < cw; ++x)
+    xs[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<std::int64_t>(x) * pw / cw);
+  int previous = -1;
+  for (int y = 0; y < ch; ++y) {
+    const int sy = static_cast<int>(static_cast<std::int64_t>(y) * ph / ch);
+    std::uint32_t* to = Row(target, y);
+    if (sy == previous) {
+      std::memcpy(to, Row(target, y - 1), static_cast<std::size_t>(cw) * 4);
+      continue;
+    }
+    const std::uint32_t* from = Row(source, sy);
+    for (int x = 0; x < cw; ++x) to[x] = from[xs[static_cast<std::size_t>(x)]] & 0xFFFFFF;
+    previous = sy;
+  }
+}
+
 // Mode 4's strip at least `width` wide: picture, mirror, picture, ...
 const Canvas* StripOf(const DecodedPicture& picture, int width) {
   Canvas& strip = picture.strip;
@@ -598,6 +621,8 @@ void CutCorners(const Canvas& c) {
 
 namespace {
 
+}  // namespace
+
 bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int mode,
                 bool gloss, int captionHeight, bool quick) {
   const int cw = c.width(), ch = c.height();
@@ -623,9 +648,7 @@ bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int
     const RectF place = PicturePlacement(mode, cw, ch, pw, ph);
     if (mode == 3) {
       if (quick && picture->opaque) {
-        SetStretchBltMode(c.dc(), COLORONCOLOR);
-        StretchBlt(c.dc(), 0, 0, cw, ch, p.dc(), 0, 0, pw, ph, SRCCOPY);
-        GdiFlush();
+        StretchNearest(c, p);
       } else {
         Stretch(c, p);
       }
@@ -645,11 +668,9 @@ bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int
         RectF{0, 0, static_cast<float>(cw), top});
     g.Flush();
   }
-  CutCorners(c);
+  if (!quick) CutCorners(c);
   return true;
 }
-
-}  // namespace
 
 SharedPicture DecodePicture(const Bytes& bytes) {
   static std::uint32_t generations = 0;
@@ -696,13 +717,11 @@ Colour AverageColour(const DecodedPicture& picture, int samples) {
 
 void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill,
                           const DecodedPicture* picture, int mode, bool captionGloss,
-                          int captionHeight, bool quick) {
+                          int captionHeight) {
   if (!dc || clientWidth <= 0 || clientHeight <= 0) return;
   auto& layers = Layers();
-  // Only mode 3 stretches: the others look the same either way.
-  quick = quick && picture && mode == 3;
   const LayerKey key{picture ? picture->generation : 0u, clientWidth, clientHeight, mode,
-                     captionHeight, fill, captionGloss, quick};
+                     captionHeight, fill, captionGloss};
   auto found = std::find_if(layers.begin(), layers.end(),
                             [&](const std::unique_ptr<Layer>& l) { return l->key == key; });
   if (found == layers.end()) {
@@ -716,7 +735,7 @@ void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill
     }
     layer->key = key;
     if (!layer->canvas.Ensure(clientWidth, clientHeight) ||
-        !BuildLayer(layer->canvas, fill, picture, mode, captionGloss, captionHeight, quick))
+        !BuildLayer(layer->canvas, fill, picture, mode, captionGloss, captionHeight, false))
       return;
     layers.insert(layers.begin(), std::move(layer));
     found = layers.begin();
@@ -728,5 +747,73 @@ void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill
 }
 
 void ReleaseBackgroundLayers() { Layers().clear(); }
+
+void LaidDrawing::FindRuns() {
+  const int w = dark.width(), h = dark.height();
+  if (!dark.bits() || !light.bits() || light.width() != w || light.height() != h) return;
+  // differs[i]: column (row) i is not the one before it, in either picture.
+  std::vector<bool> columnDiffers(static_cast<std::size_t>(w)), rowDiffers(static_cast<std::size_t>(h));
+  for (const Canvas* c : {&dark, &light}) {
+    for (int y = 0; y < h; ++y) {
+      const std::uint32_t* row = Row(*c, y);
+      const std::uint32_t* above = y > 0 ? Row(*c, y - 1) : row;
+      for (int x = 1; x < w; ++x)
+        if (row[x] != row[x - 1]) columnDiffers[static_cast<std::size_t>(x)] = true;
+      if (y > 0 && std::memcmp(row, above, static_cast<std::size_t>(w) * 4) != 0)
+        rowDiffers[static_cast<std::size_t>(y)] = true;
+    }
+  }
+  auto longestRun = [](const std::vector<bool>& differs, int& from, int& to) {
+    const int n = static_cast<int>(differs.size());
+    from = to = n / 2;
+    for (int start = 0; start < n;) {
+      int end = start + 1;
+      while (end < n && !differs[static_cast<std::size_t>(end)]) ++end;
+      if (end - start > to - from) from = start, to = end;
+      start = end;
+    }
+  };
+  longestRun(columnDiffers, columnsFrom, columnsTo);
+  longestRun(rowDiffers, rowsFrom, rowsTo);
+}
+
+void LayAnchored(const Canvas& target, const LaidDrawing& drawing) {
+  const Canvas &dark = drawing.dark, &light = drawing.light;
+  const int w = target.width(), h = target.height();
+  const int w0 = dark.width(), h0 = dark.height();
+  if (!target.bits() || !dark.bits() || !light.bits() || w0 <= 0 || h0 <= 0 ||
+      light.width() != w0 || light.height() != h0)
+    return;
+  // Where a target pixel takes its source from, along one axis: the far
+  // part wins where a smaller target has no room for both.
+  auto source = [](int t, int size, int size0, int from, int to) {
+    from = std::clamp(from, 0, size0 - 1);
+    to = std::clamp(to, from, size0);
+    if (t >= size - (size0 - to)) return t - (size - size0);
+    return std::min(t, from);
+  };
+  std::vector<int> xs(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x)
+    xs[static_cast<std::size_t>(x)] = source(x, w, w0, drawing.columnsFrom, drawing.columnsTo);
+  for (int y = 0; y < h; ++y) {
+    const int sy = source(y, h, h0, drawing.rowsFrom, drawing.rowsTo);
+    const std::uint32_t* over = Row(dark, sy);
+    const std::uint32_t* under = Row(light, sy);
+    std::uint32_t* to = Row(target, y);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t d = over[xs[static_cast<std::size_t>(x)]] & 0xFFFFFF;
+      const std::uint32_t l = under[xs[static_cast<std::size_t>(x)]] & 0xFFFFFF;
+      if (d == 0 && l == 0xFFFFFF) continue;  // nothing drawn here
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t dc = (d >> shift) & 0xFF, lc = (l >> shift) & 0xFF;
+        const std::uint32_t tc = (to[x] >> shift) & 0xFF;
+        const std::uint32_t c = dc + (lc > dc ? (tc * (lc - dc) + 127) / 255 : 0);
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+      }
+      to[x] = out;
+    }
+  }
+}
 
 }  // namespace skin

@@ -169,11 +169,35 @@ Colour AverageColour(const DecodedPicture& picture, int samples = kAverageSample
 
 // The background layers of a client area (as DrawBackgroundLayers draws
 // them) copied into dc at (0, 0), built from the decoded picture (null: the
-// fill alone). The last few results are kept. A quick one stretches mode
-// 3's picture coarsely, for the frames of a live resize.
+// fill alone). The last few results are kept.
 void DrawBackgroundCached(HDC dc, int clientWidth, int clientHeight, Colour fill,
                           const DecodedPicture* picture, int mode, bool captionGloss,
-                          int captionHeight, bool quick = false);
+                          int captionHeight);
+// The same background drawn straight into a canvas of the client's size,
+// past the cache: for the frames of a live resize, each at a size of its
+// own, which would only push the kept layers out. A quick one stretches
+// mode 3's opaque picture by nearest pixels and leaves the corners uncut.
+bool BuildLayer(const Canvas& target, Colour fill, const DecodedPicture* picture, int mode,
+                bool gloss, int captionHeight, bool quick);
+// What was drawn once over black (dark) and once over white (light), to
+// be laid on other pictures as if drawn on them.
+struct LaidDrawing {
+  Canvas dark, light;
+  // The longest runs of equal columns and of equal rows: where it stretches.
+  int columnsFrom = 0, columnsTo = 0, rowsFrom = 0, rowsTo = 0;
+  // Finds the runs, once both are drawn.
+  void FindRuns();
+  void Reset() {
+    dark.Reset();
+    light.Reset();
+  }
+};
+// Lays the drawing on the target as if drawn on it: per channel, dark +
+// target * (light - dark) / 255, exact for anything composed over what lies
+// under it. The target may have another size: what lies before the runs
+// keeps to its left and top, what lies after them to its right and bottom,
+// and the runs fill the rest.
+void LayAnchored(const Canvas& target, const LaidDrawing& drawing);
 // Gives the pixels that the rounded outline of DrawBackgroundLayers cuts
 // (the clip it leaves) the key colour again: what is drawn without that
 // clip then looks as if drawn with it. Canvases under 16 x 16 are left.

@@ -74,9 +74,16 @@ UniqueRegion RoundRegion(SIZE size) {
 }
 
 // Sets the window region for a new size without a repaint: the frame
-// painted for that size follows anyway.
+// painted for that size follows anyway. A drag that sizes the window goes
+// without one: setting it costs more than drawing the step, and the corners
+// it cuts come back with the frame at rest.
 void ApplyRoundRegion(WindowRecord& r, SIZE size) {
   if (size.cx == r.regionSize.cx && size.cy == r.regionSize.cy) return;
+  if (r.liveResize) {
+    if (r.regionSize.cx != 0 || r.regionSize.cy != 0) SetWindowRgn(r.hwnd, nullptr, FALSE);
+    r.regionSize = SIZE{0, 0};
+    return;
+  }
   UniqueRegion region = RoundRegion(size);
   // On success the window owns the region.
   if (region && SetWindowRgn(r.hwnd, region.get(), FALSE)) region.release();
@@ -189,6 +196,8 @@ LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case WM_EXITSIZEMOVE:
       r.liveResize = 0;
+      r.dragDecorations.drawing.Reset();
+      ApplyRoundRegion(r, ClientSize(window));
       // The drag showed a coarse background: the frame at rest is the full one.
       if (r.quickFrame) {
         r.needsRender = 1;
@@ -500,11 +509,11 @@ void SkinObject::RenderFrame(int index, bool show) {
     GdiFlush();
     r.quickFrame = 0;
   } else {
-    {
+    auto background = [&] {
       CanvasGraphics frame(r.frameDc);
       DrawBackground(frame.get(), index);
       frame.Flush();
-    }
+    };
     // What follows is drawn over the areas it touches only, without the
     // rounded clip (costly to apply at every call): the corners are cut
     // again afterwards.
@@ -513,44 +522,91 @@ void SkinObject::RenderFrame(int index, bool show) {
       draw(part.get());
       part.Flush();
     };
-    if (r.drawCaption) {
+    auto border = [&] {
+      if (!r.drawCaption) return;
       const int e = 8;
       for (const Rect& edge : {Rect{0, 0, size.cx, e}, Rect{0, size.cy - e, size.cx, size.cy},
                                Rect{0, e, e, size.cy - e}, Rect{size.cx - e, e, size.cx, size.cy - e}})
         inArea(edge, [&](Graphics& g) { DrawBorder(index, g); });
-    }
-    if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
-      BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
-    const Rect& bar = r.statusBarRect;
-    if (r.statusDc.Ensure(bar.width(), bar.height()))
-      BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left, bar.top,
-             SRCCOPY);
-    GdiFlush();
-    if (r.drawCaption) {
-      if (r.drawTitle) {
-        const Rect t = TitleRect(size.cx, r.buttonStripWidth, borderWidth);
-        inArea(Rect{t.left, t.top - 3, t.right + 21, t.top + 33},
-               [&](Graphics& g) { DrawTitle(index, &g); });
+    };
+    // What the caption's and the panel bar's items are later drawn over again.
+    auto keepUnderItems = [&] {
+      if (r.drawCaption && r.captionDc.Ensure(size.cx, r.captionHeight))
+        BitBlt(r.captionDc.dc(), 0, 0, size.cx, r.captionHeight, r.frameDc.dc(), 0, 0, SRCCOPY);
+      const Rect& bar = r.statusBarRect;
+      if (r.statusDc.Ensure(bar.width(), bar.height()))
+        BitBlt(r.statusDc.dc(), 0, 0, bar.width(), bar.height(), r.frameDc.dc(), bar.left,
+               bar.top, SRCCOPY);
+      GdiFlush();
+    };
+    auto items = [&] {
+      if (r.drawCaption) {
+        if (r.drawTitle) {
+          const Rect t = TitleRect(size.cx, r.buttonStripWidth, borderWidth);
+          inArea(Rect{t.left, t.top - 3, t.right + 21, t.top + 33},
+                 [&](Graphics& g) { DrawTitle(index, &g); });
+        }
+        for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i) {
+          const CaptionButton& b = r.captionButtons[i - 1];
+          const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1;
+          inArea(Rect{x0 - 1, y0, x0 + b.width + 1, y0 + b.height + 1},
+                 [&](Graphics& g) { DrawCaptionButton(index, i, &g); });
+        }
       }
-      for (int i = 1; i <= static_cast<int>(r.captionButtons.size()); ++i) {
-        const CaptionButton& b = r.captionButtons[i - 1];
-        const int x0 = ButtonDrawX(b.rect), y0 = r.buttonStripY + 1;
-        inArea(Rect{x0 - 1, y0, x0 + b.width + 1, y0 + b.height + 1},
-               [&](Graphics& g) { DrawCaptionButton(index, i, &g); });
+      if (r.statusBarHeight > 0) {
+        const int panels = static_cast<int>(
+            std::min(r.statusPanels.size(), r.statusPanelRects.size()));
+        for (int i = 1; i <= panels; ++i) {
+          // The glow reaches a few pixels past the panel.
+          const Rect& p = r.statusPanelRects[i - 1];
+          inArea(Rect{p.left - 8, p.top - 8, p.right + 8, p.bottom + 8},
+                 [&](Graphics& g) { DrawStatusPanel(index, &g, i); });
+        }
       }
-    }
-    if (r.statusBarHeight > 0) {
-      const int panels = static_cast<int>(
-          std::min(r.statusPanels.size(), r.statusPanelRects.size()));
-      for (int i = 1; i <= panels; ++i) {
-        // The glow reaches a few pixels past the panel.
-        const Rect& p = r.statusPanelRects[i - 1];
-        inArea(Rect{p.left - 8, p.top - 8, p.right + 8, p.bottom + 8},
-               [&](Graphics& g) { DrawStatusPanel(index, &g, i); });
+    };
+    if (r.liveResize) {
+      // Every step of a drag has a size of its own: the border, caption and
+      // panel bar are drawn once, at its first frame, and laid anchored on
+      // each new background; the frame at rest draws them all again.
+      WindowRecord::RestKey sizeless = key;
+      sizeless.width = sizeless.height = 0;
+      WindowRecord::DragDecorations& d = r.dragDecorations;
+      LaidDrawing& laid = d.drawing;
+      if (!laid.dark.dc() || !(d.key == sizeless)) {
+        laid.Reset();
+        if (laid.dark.Create(size.cx, size.cy) && laid.light.Create(size.cx, size.cy)) {
+          for (const Canvas* over : {&laid.dark, &laid.light}) {
+            const std::uint32_t fill = over == &laid.dark ? 0 : 0xFFFFFF;
+            for (int y = 0; y < size.cy; ++y)
+              std::fill_n(static_cast<std::uint32_t*>(r.frameDc.bits()) +
+                              static_cast<std::size_t>(y) * size.cx,
+                          size.cx, fill);
+            border();
+            items();
+            BitBlt(over->dc(), 0, 0, size.cx, size.cy, r.frameDc.dc(), 0, 0, SRCCOPY);
+            GdiFlush();
+          }
+          laid.FindRuns();
+          d.key = sizeless;
+        }
       }
+      background();
+      LayAnchored(r.frameDc, laid);
+      // Under the items lies what the drag shows; a fade step in a drag is
+      // drawn over it, and the frame at rest puts all right.
+      keepUnderItems();
+    } else {
+      r.dragDecorations.drawing.Reset();
+      background();
+      border();
+      keepUnderItems();
+      items();
     }
-    CutCorners(r.frameDc);
-    HideKeyColourInCorners(r.frameDc);
+    // The corners a drag shows are square: it has no region to cut them.
+    if (!r.liveResize) {
+      CutCorners(r.frameDc);
+      HideKeyColourInCorners(r.frameDc);
+    }
     ++r.frameSerial;
     // A live resize sees every size once: nothing to keep.
     if (r.liveResize || !r.restFrame.Ensure(size.cx, size.cy)) {
@@ -598,11 +654,15 @@ void SkinObject::DrawBackground(Graphics& graphics, int index) {
   const bool own = !r->picture.empty();
   Flush(graphics);
   r->quickFrame = r->liveResize;
-  DrawBackgroundCached(r->frameDc.dc(), size.cx, size.cy,
-                       own ? r->averageColour : settings().backColour,
-                       own ? r->decoded.get() : settings().globalDecoded.get(),
-                       own ? r->pictureMode : settings().globalPictureMode, r->captionGloss != 0,
-                       r->captionHeight, r->liveResize != 0);
+  const Colour fill = own ? r->averageColour : settings().backColour;
+  const DecodedPicture* picture = own ? r->decoded.get() : settings().globalDecoded.get();
+  const int mode = own ? r->pictureMode : settings().globalPictureMode;
+  if (r->liveResize) {
+    BuildLayer(r->frameDc, fill, picture, mode, r->captionGloss != 0, r->captionHeight, true);
+  } else {
+    DrawBackgroundCached(r->frameDc.dc(), size.cx, size.cy, fill, picture, mode,
+                         r->captionGloss != 0, r->captionHeight);
+  }
   GdiFlush();
   // What is drawn next stays inside the rounded outline.
   Path outline;

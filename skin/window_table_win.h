@@ -138,7 +138,7 @@ struct WindowRecord {
   FadeState fadeIn, fadeOut;
   int fadeTimerRunning = 0;
   int fadeTimerArmed = 0;  // the timer itself; off while no fade is under way
-  SIZE regionSize{-1, -1};  // client size the window region was made for
+  SIZE regionSize{-1, -1};  // client size the window region was made for; 0 x 0: none
   // The frame as its last full render left it, and what it was made of:
   // rendered again from the same, the frame is this copy.
   struct RestKey {
@@ -154,6 +154,12 @@ struct WindowRecord {
     }
   } restKey;
   Canvas restFrame;
+  // A live resize's border, caption and panel bar as drawn at its first
+  // frame, laid on the frames that follow.
+  struct DragDecorations {
+    RestKey key;  // its width and height left 0
+    LaidDrawing drawing;
+  } dragDecorations;
   // Counts changes of the caption, its buttons and the panel bar made
   // other than by size or picture.
   int frameVersion = 0;

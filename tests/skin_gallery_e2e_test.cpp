@@ -315,6 +315,68 @@ TEST_F(GalleryTest, BorderAndCaptionDragsSizeAndMoveTheWindow) {
   }
 }
 
+// Mean difference per channel over a rectangle of two pictures.
+double MeanDifference(const driver::Image& a, const driver::Image& b, const RECT& r) {
+  double sum = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) sum += Distance(a.At(x, y), b.At(x, y));
+  return sum / (3.0 * (r.right - r.left) * (r.bottom - r.top));
+}
+
+int DistinctColours(const driver::Image& image, const RECT& r) {
+  std::vector<std::uint32_t> seen;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) seen.push_back(image.At(x, y));
+  std::sort(seen.begin(), seen.end());
+  return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+TEST_F(GalleryTest, EveryFrameOfASizingDragIsWhole) {
+  // The bottom-right corner dragged outward in steps, the button held: each
+  // step's frame on the screen has the caption's buttons at its new right
+  // edge and the picture over what the step uncovered, never a blank.
+  constexpr int kSteps = 3;
+  constexpr POINT kBy{90, 60};
+  const POINT from = Screen(POINT{kWidth - 6, kHeight - 6});
+  std::vector<driver::Image> frames;
+  const bool dragged = driver::Drag(from, POINT{from.x + kBy.x, from.y + kBy.y}, kSteps, [&](int i) {
+    const int w = kWidth + kBy.x * i / kSteps, h = kHeight + kBy.y * i / kSteps;
+    driver::Image frame;
+    const bool shown = driver::WaitUntil([&] {
+      const RECT b = Bounds();
+      if (b.right - b.left != w || b.bottom - b.top != h) return false;
+      frame = driver::CaptureScreen(b, 0);
+      return frame.width == w && LightPixels(frame, ButtonRect(w, kClose)) > 8;
+    });
+    EXPECT_TRUE(shown) << "step " << i << ": no frame at " << w << " x " << h;
+    if (!shown) return;
+    EXPECT_TRUE(driver::SavePng(frame, Shot("gallery-drag-" + std::to_string(i))));
+    // What the step uncovered: right of the old width and below the old
+    // height, clear of the border and the panel bar.
+    const int oldW = kWidth + kBy.x * (i - 1) / kSteps, oldH = kHeight + kBy.y * (i - 1) / kSteps;
+    for (const RECT& strip : {RECT{oldW, 40, w - 8, h - 40}, RECT{8, oldH - 40, w - 8, h - 34}})
+      EXPECT_GT(DistinctColours(frame, strip), 40) << "step " << i << ": a blank area";
+    frames.push_back(std::move(frame));
+  });
+  ASSERT_TRUE(dragged);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kSteps));
+  const int w = kWidth + kBy.x, h = kHeight + kBy.y;
+  // At rest: the full frame, its corners cut again by the window's region.
+  driver::Image rest;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    rest = Picture();
+    return rest.width == w && rest.height == h && LightPixels(rest, ButtonRect(w, kClose)) > 8;
+  }));
+  EXPECT_TRUE(driver::SavePng(rest, Shot("gallery-drag-rest")));
+  UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+  RECT box{};
+  ASSERT_EQ(GetWindowRgn(window, region.get()), COMPLEXREGION);
+  GetRgnBox(region.get(), &box);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, w, h})) << Describe(box);
+  // The drag's last frame is the rest frame but for a coarser picture.
+  EXPECT_LT(MeanDifference(frames.back(), rest, RECT{8, 40, w - 8, h - 40}), 12.0);
+}
+
 TEST_F(GalleryTest, DoubleClickOnTheCaptionMaximizesAndRestores) {
   const RECT normal = Bounds();
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -481,6 +481,64 @@ TEST(BackgroundTest, EveryDecodeHasItsOwnGenerationAndLayers) {
   skin::ReleaseBackgroundLayers();
 }
 
+// Translucent, antialiased shapes drawn once over black and once over white
+// at one size, then laid on a many-coloured background of another size:
+// the same pixels as the shapes drawn there, anchored to the nearer corner,
+// the rows and columns between them stretched.
+TEST(BackgroundTest, DecorationsLaidAnchoredMatchThemDrawnInPlace) {
+  constexpr int w0 = 60, h0 = 40;
+  // A top-left and a bottom-right mark, and a line along the top edge.
+  auto decorate = [](gfx::Graphics& g, int w, int h) {
+    gfx::Path topLeft, bottomRight;
+    skin::AddRoundRect(topLeft, 2.5f, 3.5f, 15, 11, 6);
+    skin::AddRoundRect(bottomRight, w - 19.5f, h - 14.5f, 16, 12, 5);
+    g.FillPath(gfx::SolidBrush(0x90FF8000), topLeft);
+    g.FillPath(gfx::SolidBrush(0xC00040FF), bottomRight);
+    g.DrawLine(gfx::Pen(0xB0FFFFFF, 1), 0, 0.5f, static_cast<float>(w), 0.5f);
+  };
+  auto fill = [](const skin::Canvas& c, int seed) {
+    auto* bits = static_cast<std::uint32_t*>(c.bits());
+    for (int y = 0; y < c.height(); ++y)
+      for (int x = 0; x < c.width(); ++x)
+        bits[y * c.width() + x] = (x * 37u + y * 11u + seed) % 256 << 16 |
+                                  (x * 5u + y * 71u) % 256 << 8 | (x * 113u + y * 3u) % 256;
+  };
+  skin::LaidDrawing laid;
+  ASSERT_TRUE(laid.dark.Create(w0, h0) && laid.light.Create(w0, h0));
+  for (const skin::Canvas* c : {&laid.dark, &laid.light}) {
+    std::fill_n(static_cast<std::uint32_t*>(c->bits()), w0 * h0, c == &laid.dark ? 0u : 0xFFFFFFu);
+    skin::CanvasGraphics g(*c);
+    decorate(g.get(), w0, h0);
+    g.Flush();
+  }
+  laid.FindRuns();
+  const struct {
+    int w, h;
+  } sizes[] = {{w0, h0}, {97, 71}, {45, 33}};
+  for (const auto& size : sizes) {
+    skin::Canvas target, drawn;
+    ASSERT_TRUE(target.Create(size.w, size.h) && drawn.Create(size.w, size.h));
+    fill(target, 7);
+    fill(drawn, 7);
+    skin::LayAnchored(target, laid);
+    {
+      skin::CanvasGraphics g(drawn);
+      decorate(g.get(), size.w, size.h);
+      g.Flush();
+    }
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.w; ++x) {
+        const auto* a = static_cast<const std::uint8_t*>(target.bits()) + (y * size.w + x) * 4;
+        const auto* b = static_cast<const std::uint8_t*>(drawn.bits()) + (y * size.w + x) * 4;
+        for (int k = 0; k < 3; ++k)
+          if (std::abs(a[k] - b[k]) > worst) worst = std::abs(a[k] - b[k]), wx = x, wy = y;
+      }
+    }
+    EXPECT_LE(worst, 2) << size.w << " x " << size.h << " at " << wx << "," << wy;
+  }
+}
+
 // ---- shapes --------------------------------------------------------------------
 
 Bytes RoundRectRender(int d) {

@@ -481,7 +481,7 @@ void TurnWheel(int notches) {
   SendInput(1, &input, sizeof(INPUT));
 }
 
-bool Drag(POINT from, POINT to, int steps) {
+bool Drag(POINT from, POINT to, int steps, const std::function<void(int)>& atStep) {
   if (steps < 1) steps = 1;
   if (!MoveMouse(from)) return false;
   HWND target = WindowFromPoint(from);
@@ -492,6 +492,7 @@ bool Drag(POINT from, POINT to, int steps) {
   for (int i = 1; i <= steps; ++i) {
     arrived = MoveMouse(POINT{from.x + (to.x - from.x) * i / steps,
                               from.y + (to.y - from.y) * i / steps}) && arrived;
+    if (atStep) atStep(i);
   }
   MouseUp();
   return arrived;

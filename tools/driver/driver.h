@@ -108,8 +108,9 @@ void TurnWheel(int notches);
 // Presses at `from`, moves to `to` in `steps` even steps and releases
 // there. After the press it waits until the window under `from` has taken
 // the mouse (capture, or a size or move loop): those loops start from the
-// pointer's position at that moment.
-bool Drag(POINT from, POINT to, int steps);
+// pointer's position at that moment. atStep, when given, runs after each
+// step with the button still down.
+bool Drag(POINT from, POINT to, int steps, const std::function<void(int)>& atStep = nullptr);
 std::vector<std::string> ComboItems(HWND combo);
 int ComboSelection(HWND combo);
 // The cells of every row of a list view (columns 0 .. columns - 1), read
