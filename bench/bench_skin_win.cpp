@@ -145,31 +145,38 @@ double MeasureRenderFrame(SIZE size) {
   return ms;
 }
 
+// Nine looks of a button, each drawn the first time and then again: a fade
+// that comes again is copied from what the first one drew.
 double MeasureCaptionFade(SIZE size) {
   BenchWindow window(size.cx, size.cy);
   if (!window.hwnd()) return -1;
   const double floor = BlitFloorMs(window.hwnd(), 38, 18, 4 * kRounds);
-  int alpha = 0;
-  const double ms = MedianMs(4 * kRounds, [&] {
-    skin::skinObject()->DrawCaptionButton(window.index(), 2, nullptr, false,
-                                          alpha = (alpha + 30) % 270);
+  std::vector<double> first, again;
+  for (int i = 0; i < 4 * kRounds; ++i) {
+    const int alpha = (i * 30) % 270;
+    const auto start = Clock::now();
+    skin::skinObject()->DrawCaptionButton(window.index(), 2, nullptr, false, alpha);
     GdiFlush();
-  });
+    (i < 9 ? first : again)
+        .push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
   char what[80];
   std::snprintf(what, sizeof what, "caption button, one fade step (%ldx%ld)", size.cx, size.cy);
-  Report(what, ms, floor);
-  Goal("at most 0.5 ms", ms <= 0.5);
-  return ms;
+  Report(what, Median(first), floor);
+  Goal("at most 0.5 ms", Median(first) <= 0.5);
+  Report("  the same look again", Median(again), floor);
+  return Median(first);
 }
 
 // A whole hover fade of one caption button: the mouse arrives, then the
 // eight timer steps, each timed; the floor is the same messages to a
 // window without the skin.
 double MeasureWholeFade() {
-  auto steps = [](HWND window, int rounds) {
+  // The first round's steps (each look drawn) and the later rounds'.
+  auto steps = [](HWND window, int rounds, double& later) {
     // The minimise button of help, menu, minimise, maximise and close.
     const LPARAM onButton = MAKELPARAM(640 - 149 + 1 + 2 + 27 * 2 + 10, 9);
-    std::vector<double> times;
+    std::vector<double> times, again;
     for (int round = 0; round < rounds; ++round) {
       SendMessageA(window, WM_MOUSELEAVE, 0, 0);
       SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 300));
@@ -179,9 +186,11 @@ double MeasureWholeFade() {
         const auto start = Clock::now();
         SendMessageA(window, WM_TIMER, reinterpret_cast<WPARAM>(window), 0);
         GdiFlush();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        (round == 0 ? times : again)
+            .push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
     }
+    later = Median(again);
     return Median(times);
   };
   const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -197,10 +206,12 @@ double MeasureWholeFade() {
     ShowWindow(skinned, SW_SHOW);
     UpdateWindow(skinned);
     DrainMessages();
-    const double floor = steps(plain, kRounds / 5);
-    ms = steps(skinned, kRounds / 5);
+    double floorAgain = 0, again = 0;
+    const double floor = steps(plain, kRounds / 5, floorAgain);
+    ms = steps(skinned, kRounds / 5, again);
     Report("whole fade of a caption button, per step", ms, floor);
     Goal("at most 1 ms per timer step", ms <= 1);
+    Report("  the fades that follow", again, floorAgain);
   }
   for (HWND w : {plain, skinned})
     if (w) DestroyWindow(w);

@@ -504,6 +504,8 @@ void SkinObject::RenderFrame(int index, bool show) {
     GetWindowTextA(r.hwnd, title, sizeof title);
     key.title = title;
   }
+  // The buttons' fade steps were drawn over the frame that goes now.
+  r.fadeSteps.clear();
   if (!r.liveResize && r.restFrame.dc() && r.restKey == key) {
     BitBlt(r.frameDc.dc(), 0, 0, size.cx, size.cy, r.restFrame.dc(), 0, 0, SRCCOPY);
     GdiFlush();
@@ -758,9 +760,25 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
     ShowFramePart(r, x0, y0, w, h);
     return;
   }
+  const Rect area{x0 - 1, y0, x0 + w + 1, y0 + h + 1};
+  const bool alternate = b.kind == kMaximize && r.maximized;
+  const Colour highlight = settings().HighlightColor;
+  auto& steps = r.fadeSteps;
+  if (!graphics) {
+    const auto drawn = std::find_if(steps.begin(), steps.end(), [&](const auto& s) {
+      return s.position == position && s.alpha == alpha && s.alternate == alternate &&
+             s.highlight == highlight;
+    });
+    if (drawn != steps.end()) {
+      BitBlt(r.frameDc.dc(), area.left, area.top, area.width(), area.height(),
+             drawn->pixels.dc(), 0, 0, SRCCOPY);
+      GdiFlush();
+      ShowFramePart(r, x0, y0, w, h);
+      return;
+    }
+  }
   std::optional<CanvasGraphics> own;
   if (!graphics) {
-    const Rect area{x0 - 1, y0, x0 + w + 1, y0 + h + 1};
     RestoreCaptionArea(index, area);
     own.emplace(r.frameDc, area);
     own->get().SetSmoothingMode(gfx::kSmoothingAntiAlias);
@@ -773,6 +791,20 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   DrawSeparators(index, position, g);
   if (!graphics) {
     Flush(own->get());
+    // Each button has a few dozen looks at most; a bound all the same.
+    if (steps.size() >= 64) steps.clear();
+    WindowRecord::FadeStepPicture& kept = steps.emplace_back();
+    kept.position = position;
+    kept.alpha = alpha;
+    kept.alternate = alternate;
+    kept.highlight = highlight;
+    if (kept.pixels.Create(area.width(), area.height())) {
+      BitBlt(kept.pixels.dc(), 0, 0, area.width(), area.height(), r.frameDc.dc(), area.left,
+             area.top, SRCCOPY);
+      GdiFlush();
+    } else {
+      steps.pop_back();
+    }
     ShowFramePart(r, x0, y0, w, h);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,15 @@ struct WindowRecord {
   // other than by size or picture.
   int frameVersion = 0;
   std::uint32_t frameSerial = 0;  // counts full renders of the frame
+  // The caption buttons as fade steps drew them over the present frame: a
+  // fade that comes again is copied, not drawn.
+  struct FadeStepPicture {
+    int position = 0, alpha = 0;
+    bool alternate = false;  // the maximize button's restore glyph
+    Colour highlight = 0;
+    Canvas pixels;
+  };
+  std::deque<FadeStepPicture> fadeSteps;
   int liveResize = 0;       // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   int quickFrame = 0;       // the frame shows the live resize's coarse background
   // The title's font, format and text as last drawn.
