@@ -63,6 +63,13 @@ struct ComboRecord {
 
 class Canvas;
 
+// Where a list is scrolled to: its bars' positions and its first item.
+struct ScrollSpot {
+  int x = 0, y = 0;
+  LRESULT top = 0;
+  bool operator==(const ScrollSpot& o) const { return x == o.x && y == o.y && top == o.top; }
+};
+
 struct ScrollListRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
@@ -80,6 +87,8 @@ struct ScrollListRecord {
   std::uint32_t veilSerial = 0;
   Rect veilPlace;
   int veilAlpha = -1;
+  // Where the items stood at the last paint.
+  ScrollSpot paintedSpot;
 };
 
 struct ProgressRecord {
