@@ -531,7 +531,9 @@ TEST(ListSkin, ScrollsRepaintTheWholeControlAndStandstillsNothing) {
     SendMessageA(list, c.message, c.wParam, MAKELPARAM(r.left + 50, r.top + 80));
     ASSERT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0) != top, c.moves);
     RECT update{};
-    if (!c.moves) EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+    if (!c.moves) {
+      EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+    }
     UpdateWindow(list);
     PumpMessages();
     const Picture scrolled = Capture(list);

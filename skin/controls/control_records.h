@@ -116,6 +116,8 @@ struct UpDownRecord {
   LPARAM lastMouse = 0;
 };
 
+struct HeaderItems;
+
 struct HeaderRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
@@ -129,6 +131,9 @@ struct HeaderRecord {
   int fontStyle = 0;
   int fontSize = 0;
   HIMAGELIST imageList = nullptr;
+  // The items' texts, formats and text widths as the paint last read them;
+  // read again after the items or the font change.
+  std::shared_ptr<HeaderItems> items;
 };
 
 struct ContainerRecord {
