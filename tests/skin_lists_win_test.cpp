@@ -18,6 +18,7 @@
 #include "control_support_win.h"
 #include "drawing_win.h"
 #include "graphics_win.h"
+#include "header_win.h"
 #include "scroll_list_win.h"
 #include "skin_object_win.h"
 #include "skin_test_support_win.h"
@@ -172,6 +173,20 @@ void Repaint(HWND control) {
 
 skin::ScrollListRecord& ListRecord(HWND control) {
   return *skin::FindControl<skin::ScrollListRecord>(control).record;
+}
+
+// Whether a list view's header shows on screen what the skin draws for it.
+bool HeaderShown(HWND view) {
+  HWND header = reinterpret_cast<HWND>(SendMessageA(view, LVM_GETHEADER, 0, 0));
+  const auto ref = skin::FindControl<skin::HeaderRecord>(header);
+  RECT r{};
+  skin::Canvas own;
+  if (!ref || !GetClientRect(header, &r) || !own.Create(r.right, r.bottom)) return false;
+  skin::PaintHeader(ref.windowIndex, ref.position, own.dc());
+  HDC dc = GetDC(header);
+  const Picture shown = CopyOut(dc, 0, 0, r.right, r.bottom, "");
+  ReleaseDC(header, dc);
+  return shown == CopyOut(own.dc(), 0, 0, r.right, r.bottom, "");
 }
 
 void FillListBox(HWND list, int rows) {
@@ -481,24 +496,57 @@ TEST(ListSkin, WheelScrolledListViewMatchesAFreshRepaint) {
   EXPECT_TRUE(paged == Capture(view));
 }
 
-TEST(ListSkin, ScrollWheelAndMoveInvalidateTheWholeControl) {
+// Scrolled pixels would carry their background along: the paint after a
+// scroll that moved the items covers the whole control but the header; a
+// scroll message that moves nothing asks for no paint at all; a move
+// repaints everything.
+TEST(ListSkin, ScrollsRepaintTheWholeControlAndStandstillsNothing) {
   HWND list = nullptr;
-  Window w = SkinnedWindow([&](HWND p) {
-    list = Child(p, "ListBox", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 20, 40, 120, 100);
-    FillListBox(list, 50);
-  });
-  const UINT messages[] = {WM_MOVE, WM_HSCROLL, WM_VSCROLL, WM_MOUSEWHEEL};
-  RECT client{};
-  GetClientRect(list, &client);
-  for (UINT m : messages) {
-    SCOPED_TRACE(m);
-    UpdateWindow(list);
-    ValidateRect(list, nullptr);
-    SendMessageA(list, m, m == WM_VSCROLL ? SB_LINEDOWN : 0, MAKELPARAM(20, 40));
+  // Across the line between the picture's halves, as above.
+  Window w = SkinnedWindow(
+      [&](HWND p) {
+        list = Child(p, WC_LISTVIEWA, LVS_REPORT, 20, 110, 220, 200, WS_EX_CLIENTEDGE);
+        FillReport(list, 200);
+      },
+      kVeilAlpha, TopBottomPicture());
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    bool moves;
+  } cases[] = {
+      {WM_VSCROLL, SB_LINEDOWN, true},
+      {WM_VSCROLL, SB_PAGEDOWN, true},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), true},
+      {WM_MOUSEWHEEL, 0, false},  // no turn
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, 100 * WHEEL_DELTA), true},  // back to the top
+      {WM_VSCROLL, SB_LINEUP, false},  // at the top already
+      {WM_HSCROLL, SB_LINEDOWN, false},  // the column fits: nothing to scroll sideways
+  };
+  RECT r{};
+  GetWindowRect(list, &r);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.wParam);
+    Repaint(list);
+    const LRESULT top = SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+    SendMessageA(list, c.message, c.wParam, MAKELPARAM(r.left + 50, r.top + 80));
+    ASSERT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0) != top, c.moves);
     RECT update{};
-    ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
-    EXPECT_TRUE(EqualRect(&update, &client));
+    if (!c.moves) {
+      EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+    }
+    UpdateWindow(list);
+    PumpMessages();
+    const Picture scrolled = Capture(list);
+    Repaint(list);
+    EXPECT_TRUE(scrolled == Capture(list)) << "rows left with the background they were on";
+    EXPECT_TRUE(HeaderShown(list)) << "the items' picture laid over the header";
   }
+  RECT client{}, update{};
+  GetClientRect(list, &client);
+  Repaint(list);
+  SendMessageA(list, WM_MOVE, 0, MAKELPARAM(20, 110));
+  ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &client));
 }
 
 // The veiled background a list keeps between its paints is composed again

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -486,6 +487,56 @@ TEST(HeaderSkin, LastColumnReachesAcrossTheListView) {
   auto alone = RenderHeader(*s, s->header, "header-alone");
   EXPECT_EQ(alone->at(260, 12), kMarker);
   EXPECT_NE(alone->at(215, 12), kMarker);
+}
+
+// The items' texts, formats and text widths are kept between paints:
+// each way the items change reaches the next paint, which then matches
+// one made with nothing kept.
+TEST(HeaderSkin, ItemChangesReachTheNextPaint) {
+  auto s = MakeScene();
+  const auto same = [](const Render& a, const Render& b) {
+    GdiFlush();
+    const SIZE size{a.canvas.width(), a.canvas.height()};
+    return size.cx == b.canvas.width() && size.cy == b.canvas.height() &&
+           std::memcmp(a.canvas.bits(), b.canvas.bits(), size.cx * size.cy * 4) == 0;
+  };
+  const auto setItem = [](HWND header, int index, const char* text, int format) {
+    HDITEMA item{};
+    item.mask = (text ? HDI_TEXT : 0) | (format ? HDI_FORMAT : 0);
+    item.pszText = const_cast<char*>(text);
+    item.fmt = format;
+    SendMessageA(header, HDM_SETITEMA, index, reinterpret_cast<LPARAM>(&item));
+  };
+  const auto setColumn = [&](int index, const char* text) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<char*>(text);
+    SendMessageA(s->list, LVM_SETCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+  };
+  const struct {
+    const char* change;
+    HWND control;
+    std::function<void()> act;
+  } cases[] = {
+      // A right-aligned item's icon sits left of its text: a longer text moves it.
+      {"HDM_SETITEM text", s->header, [&] { setItem(s->header, 2, "丙丙丙丙", 0); }},
+      {"HDM_SETITEM format", s->header,
+       [&] { setItem(s->header, 0, nullptr, HDF_RIGHT | HDF_IMAGE | HDF_STRING); }},
+      {"HDM_INSERTITEM", s->header,
+       [&] { AddHeaderItem(s->header, 0, "戊", 40, HDF_LEFT | HDF_IMAGE | HDF_STRING); }},
+      {"HDM_DELETEITEM", s->header, [&] { SendMessageA(s->header, HDM_DELETEITEM, 0, 0); }},
+      {"LVM_SETCOLUMN", s->listHeader, [&] { setColumn(0, "甲乙丙丁戊己"); }},
+      {"LVM_DELETECOLUMN", s->listHeader, [&] { SendMessageA(s->list, LVM_DELETECOLUMN, 1, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const auto before = RenderHeader(*s, c.control, "changes-before");
+    c.act();
+    const auto after = RenderHeader(*s, c.control, "changes-after");
+    EXPECT_FALSE(same(*before, *after)) << "the change does not show";
+    Header(*s, c.control).items.reset();
+    EXPECT_TRUE(same(*after, *RenderHeader(*s, c.control, "changes-fresh")));
+  }
 }
 
 TEST(HeaderSkin, IconsFromTheImageListFollowTheAlignment) {

@@ -63,6 +63,13 @@ struct ComboRecord {
 
 class Canvas;
 
+// Where a list is scrolled to: its bars' positions and its first item.
+struct ScrollSpot {
+  int x = 0, y = 0;
+  LRESULT top = 0;
+  bool operator==(const ScrollSpot& o) const { return x == o.x && y == o.y && top == o.top; }
+};
+
 struct ScrollListRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
@@ -80,6 +87,8 @@ struct ScrollListRecord {
   std::uint32_t veilSerial = 0;
   Rect veilPlace;
   int veilAlpha = -1;
+  // Where the items stood at the last paint.
+  ScrollSpot paintedSpot;
 };
 
 struct ProgressRecord {
@@ -107,6 +116,8 @@ struct UpDownRecord {
   LPARAM lastMouse = 0;
 };
 
+struct HeaderItems;
+
 struct HeaderRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
@@ -120,6 +131,9 @@ struct HeaderRecord {
   int fontStyle = 0;
   int fontSize = 0;
   HIMAGELIST imageList = nullptr;
+  // The items' texts, formats and text widths as the paint last read them;
+  // read again after the items or the font change.
+  std::shared_ptr<HeaderItems> items;
 };
 
 struct ContainerRecord {

@@ -6,7 +6,9 @@
 #include <windowsx.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "background_win.h"
 #include "control_procs_win.h"
@@ -50,6 +52,7 @@ struct Item {
   Text text;
   int format = 0;
   int image = 0;
+  int textWidth = 0;
 };
 
 Item ReadItem(HWND header, int index) {
@@ -91,35 +94,55 @@ int ContentX(int format, int itemWidth, int iconWidth, int margin, int textWidth
   return margin;
 }
 
-// The record's font; a header that had no font of its own reports the
+// The record's face; a header that had no font of its own reports the
 // system's stock one, which the graphics library cannot make: 宋体 12 then.
-struct ItemFont {
-  explicit ItemFont(const HeaderRecord& record)
-      : face(record.fontFace),
-        size(record.fontSize > 0 ? record.fontSize : 12),
-        font(face, F(size), record.fontStyle, gfx::kUnitPixel) {
-    if (font.native()) return;
-    face = "宋体";
-    size = 12;
-    font = gfx::Font(face, F(size), record.fontStyle, gfx::kUnitPixel);
-  }
+struct ItemFace {
   Text face;
-  int size;
-  gfx::Font font;
+  int size = 12;
 };
+
+ItemFace FaceOf(const HeaderRecord& record) {
+  ItemFace face{record.fontFace, record.fontSize > 0 ? record.fontSize : 12};
+  if (gfx::Font(face.face, F(face.size), record.fontStyle, gfx::kUnitPixel).native()) return face;
+  return {"宋体", 12};
+}
+
+}  // namespace
+
+// What a paint needs of the items besides their rectangles, kept in the
+// record: measuring every text on every paint costs more than the paint.
+struct HeaderItems {
+  ItemFace face;
+  std::vector<Item> items;
+};
+
+namespace {
+
+std::shared_ptr<const HeaderItems> ItemsOf(HWND header, HeaderRecord& record) {
+  const int count = ItemCount(header);
+  if (record.items && static_cast<int>(record.items->items.size()) == count) return record.items;
+  auto fresh = std::make_shared<HeaderItems>();
+  fresh->face = FaceOf(record);
+  for (int i = 0; i < count; ++i) {
+    Item item = ReadItem(header, i);
+    item.textWidth = TextWidth(item.text, fresh->face.face, fresh->face.size, record.fontStyle);
+    fresh->items.push_back(std::move(item));
+  }
+  record.items = fresh;
+  return fresh;
+}
 
 void FillVertical(gfx::Graphics& g, RectF area, Argb from, Argb to) {
   g.FillRectangle(gfx::LinearGradientBrush(gfx::PointF{0, 0}, gfx::PointF{0, area.height}, from, to),
                   area);
 }
 
-void PaintItem(HWND header, const HeaderRecord& record, int number, const RECT& rect,
-               HDC target) {
+void PaintItem(HWND header, const HeaderRecord& record, int number, const Item& item,
+               const gfx::Font& font, const RECT& rect, HDC target) {
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (w <= 0 || h <= 0) return;
   Canvas canvas;
   if (!CopyBackground(header, Rect{rect.left, rect.top, rect.right, rect.bottom}, canvas)) return;
-  const Item item = ReadItem(header, number - 1);
   const Settings& s = settings();
   const Colour highlight = s.HighlightColor;
   const RectF area{0, 0, F(w), F(h)};
@@ -149,17 +172,12 @@ void PaintItem(HWND header, const HeaderRecord& record, int number, const RECT& 
       iconWidth = icon.Width();
       iconHeight = icon.Height();
     }
-    const ItemFont itemFont(record);
-    const Text& face = itemFont.face;
-    const int size = itemFont.size;
     const LRESULT margin = SendMessageA(header, HDM_GETBITMAPMARGIN, 0, 0);
     const int m = static_cast<int>(margin);
-    const int x = ContentX(item.format, w, iconWidth, m,
-                           TextWidth(item.text, face, size, record.fontStyle));
+    const int x = ContentX(item.format, w, iconWidth, m, item.textWidth);
     if (icon) g.DrawImage(icon, F(x), F((h - iconHeight) / 2));
     const int textWidth = w - iconWidth - 2 * m;
     if (!item.text.empty() && textWidth > 0) {
-      const gfx::Font& font = itemFont.font;
       gfx::StringFormat format;
       format.SetTrimming(kTrimEllipsisCharacter);
       g.DrawString(item.text, font, RectF{F(x + iconWidth), 0, F(textWidth), F(h)}, format,
@@ -170,17 +188,23 @@ void PaintItem(HWND header, const HeaderRecord& record, int number, const RECT& 
   BitBlt(target, rect.left, rect.top, w, h, canvas.dc(), 0, 0, SRCCOPY);
 }
 
-void Paint(HWND header, const HeaderRecord& record, HDC target) {
+void Paint(HWND header, HeaderRecord& record, HDC target) {
   if (!CanDraw()) return;
   std::optional<WindowDc> own;
   if (!target) own.emplace(header);
   HDC dc = target ? target : own->get();
   if (!dc) return;
-  const int count = ItemCount(header);
+  // Its own hold on the items: a message sent while painting may drop the
+  // record's.
+  const std::shared_ptr<const HeaderItems> items = ItemsOf(header, record);
+  // Made per paint, not kept: the graphics library may be shut down while
+  // the record lives.
+  const gfx::Font font(items->face.face, F(items->face.size), record.fontStyle, gfx::kUnitPixel);
+  const int count = static_cast<int>(items->items.size());
   for (int i = 1; i <= count; ++i) {
     RECT rect = ItemRect(header, i - 1);
     if (i == count) rect.right = StretchedRight(header, rect.right);
-    PaintItem(header, record, i, rect, dc);
+    PaintItem(header, record, i, items->items[i - 1], font, rect, dc);
   }
 }
 
@@ -198,7 +222,7 @@ int HitTest(HWND header, LPARAM mouse) {
 
 void PaintHeader(int windowIndex, int position, HDC target) {
   WindowRecord* window = Windows().At(windowIndex);
-  const HeaderRecord* record = window ? window->headers.At(position) : nullptr;
+  HeaderRecord* record = window ? window->headers.At(position) : nullptr;
   if (!record || !record->window) return;
   Paint(record->window, *record, target);
 }
@@ -265,6 +289,19 @@ LRESULT CALLBACK HeaderProc(HWND header, UINT message, WPARAM wParam, LPARAM lPa
       record.mouseDown = 0;
       record.pressedItem = 0;
       break;
+    case HDM_INSERTITEMA:
+    case HDM_INSERTITEMW:
+    case HDM_DELETEITEM:
+    case HDM_SETITEMA:
+    case HDM_SETITEMW:
+    case WM_SETFONT:
+    case WM_SIZE: {
+      // Read again once the control has taken the change.
+      const LRESULT result = PassOn(header, message, wParam, lParam);
+      if (const ControlRef<HeaderRecord> after = FindControl<HeaderRecord>(header))
+        after.record->items.reset();
+      return result;
+    }
   }
   return PassOn(header, message, wParam, lParam);
 }

@@ -40,6 +40,19 @@ Kind KindOf(HWND control) {
   return Kind::kOther;
 }
 
+// How far the control is scrolled: both bars, and the first item shown
+// (a list without bars still scrolls).
+ScrollSpot SpotOf(HWND control, Kind kind) {
+  ScrollSpot spot{GetScrollPos(control, SB_HORZ), GetScrollPos(control, SB_VERT), 0};
+  if (kind == Kind::kListView)
+    spot.top = SendMessageA(control, LVM_GETTOPINDEX, 0, 0);
+  else if (kind == Kind::kTree)
+    spot.top = SendMessageA(control, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0);
+  else if (kind == Kind::kListBox || kind == Kind::kComboList)
+    spot.top = SendMessageA(control, LB_GETTOPINDEX, 0, 0);
+  return spot;
+}
+
 // The client area where it really lies in the window rectangle, so that
 // the veil under the items lines up with the skin around the control.
 Rect ClientAreaInWindow(HWND control) {
@@ -60,7 +73,7 @@ Rect PlaceInWindow(HWND control, const WindowRecord& window) {
   return Rect{c.left - w.left, c.top - w.top, c.right - w.left, c.bottom - w.top};
 }
 
-// The items' canvas over a fresh copy of the control's veiled background,
+// The items' canvas and the control's veiled background it is laid over,
 // which is composed again only when what it shows changed.
 class KeptVeil {
  public:
@@ -81,18 +94,20 @@ class KeptVeil {
       record.veilAlpha = alpha;
     }
     if (!record.items) record.items = std::make_shared<Canvas>();
-    const Canvas& veil = *record.veil;
-    if (!record.items->Ensure(veil.width(), veil.height())) return;
-    BitBlt(record.items->dc(), 0, 0, veil.width(), veil.height(), veil.dc(), 0, 0, SRCCOPY);
+    veil_ = record.veil.get();
+    if (!record.items->Ensure(veil_->width(), veil_->height())) return;
     canvas_ = record.items.get();
   }
   explicit operator bool() const { return canvas_ != nullptr; }
+  // The items' canvas; what the paint does not cover is left from before.
   HDC dc() const { return canvas_->dc(); }
+  HDC veil() const { return veil_->dc(); }
   int width() const { return canvas_->width(); }
   int height() const { return canvas_->height(); }
 
  private:
   const Canvas* canvas_ = nullptr;
+  const Canvas* veil_ = nullptr;
 };
 
 // A translucent tree view paints over its key-coloured background in a
@@ -115,20 +130,29 @@ LRESULT PaintTranslucentTree(HWND tree) {
 }
 
 // A list view (text background none) or a list box (hollow colour answer)
-// draws its items straight onto the veil.
+// draws its items straight onto the veil, within what is to be painted.
+// Its children (the header, an in-place editor) are left out: they do not
+// move with the items and keep their own pictures.
 LRESULT PaintTranslucentList(HWND list, ScrollListRecord& record, const WindowRecord& window) {
   KeptVeil veiled(list, record, window);
   if (!veiled) return DefWindowProcA(list, WM_PAINT, 0, 0);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(list, &paint);
   if (dc) {
+    const RECT& r = paint.rcPaint;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BitBlt(veiled.dc(), r.left, r.top, w, h, veiled.veil(), r.left, r.top, SRCCOPY);
+    const int saved = SaveDC(veiled.dc());
+    IntersectClipRect(veiled.dc(), r.left, r.top, r.right, r.bottom);
     PassOn(list, WM_PAINT, reinterpret_cast<WPARAM>(veiled.dc()), 0);
+    RestoreDC(veiled.dc(), saved);
     GdiFlush();
-    BitBlt(dc, 0, 0, veiled.width(), veiled.height(), veiled.dc(), 0, 0, SRCCOPY);
+    {
+      ChildClippedDc target(list, dc);
+      BitBlt(target.get(), r.left, r.top, w, h, veiled.dc(), r.left, r.top, SRCCOPY);
+    }
     EndPaint(list, &paint);
   }
-  // The header and an in-place editor paint again over the new picture.
-  InvalidateChildren(list);
   return DefWindowProcA(list, WM_PAINT, 0, 0);
 }
 
@@ -195,12 +219,8 @@ LRESULT CALLBACK ScrollListProc(HWND control, UINT message, WPARAM wParam, LPARA
   ScrollListRecord& record = *ref.record;
   switch (message) {
     case WM_MOVE:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_MOUSEWHEEL:
-      // The veil is composed for the whole control: scrolled pixels would
-      // carry the old background along. Asked before the control scrolls,
-      // so that the paint it makes at once covers everything.
+      // The veil is composed for the whole control: moved pixels would
+      // carry the old background along.
       if (Translucent()) InvalidateRect(control, nullptr, TRUE);
       break;
     case WM_SETFOCUS:
@@ -214,6 +234,14 @@ LRESULT CALLBACK ScrollListProc(HWND control, UINT message, WPARAM wParam, LPARA
         PaintFrameOf(ref);
       if (!Translucent() || !CanDraw()) break;
       const Kind kind = KindOf(control);
+      // Scrolled pixels carry the old background along: the first paint
+      // after the control moved its items covers the whole client (not
+      // the children, which did not move).
+      const ScrollSpot spot = SpotOf(control, kind);
+      if (!(spot == record.paintedSpot)) {
+        RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+        record.paintedSpot = spot;
+      }
       if (kind == Kind::kTree) return PaintTranslucentTree(control);
       if (kind == Kind::kListView || (kind == Kind::kListBox && !IsOwnerDrawnListBox(control)))
         return PaintTranslucentList(control, record, *ref.window);
