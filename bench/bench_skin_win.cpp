@@ -348,6 +348,10 @@ double PaintGalleryOnce(bool skinControls) {
 }
 
 double MeasureGalleryPaint() {
+  // One opening of each beforehand: what the first one pays once (fonts,
+  // classes, the picture's decoding) counts for neither.
+  PaintGalleryOnce(false);
+  PaintGalleryOnce(true);
   const double plain = PaintGalleryOnce(false);
   const double skinned = PaintGalleryOnce(true);
   if (plain < 0 || skinned < 0) return -1;

@@ -1,6 +1,7 @@
 #include "skin_handover.h"
 
 #include "control_ids.h"
+#include "drawing_win.h"
 #include "pictures.h"
 #include "shell.h"
 #include "skin_object_win.h"
@@ -20,7 +21,11 @@ Bytes SkinPicture() {
 
 }  // namespace
 
-void StartSkinEngine() { skin::StartSkinEngine(); }
+void StartSkinEngine() {
+  skin::StartSkinEngine();
+  // The main window's first paint needs it; the window is made meanwhile.
+  skin::DecodeAhead(SkinPicture());
+}
 
 void StopSkinEngine() { skin::StopSkinEngine(); }
 

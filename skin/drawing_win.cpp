@@ -3,10 +3,13 @@
 #include "gdiplus_win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <utility>
 
@@ -672,8 +675,24 @@ bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int
   return true;
 }
 
-SharedPicture DecodePicture(const Bytes& bytes) {
-  static std::uint32_t generations = 0;
+namespace {
+
+// A decode started ahead on a thread of its own, for the bytes it holds.
+struct DecodeAheadState {
+  Bytes bytes;
+  SharedPicture picture;
+  std::thread worker;
+  ~DecodeAheadState() {
+    if (worker.joinable()) worker.join();
+  }
+};
+DecodeAheadState& Ahead() {
+  static DecodeAheadState state;
+  return state;
+}
+
+SharedPicture DecodeNow(const Bytes& bytes) {
+  static std::atomic<std::uint32_t> generations{0};
   gfx::Bitmap decoded = gfx::Bitmap::FromBytes(bytes);
   const int w = decoded.Width(), h = decoded.Height();
   if (w <= 0 || h <= 0) return nullptr;
@@ -695,9 +714,41 @@ SharedPicture DecodePicture(const Bytes& bytes) {
   }
   Gdiplus::DllExports::GdipBitmapUnlockBits(native, &data);
   picture->opaque = opaque;
-  if (++generations == 0) ++generations;  // 0 stands for no picture
-  picture->generation = generations;
+  std::uint32_t generation = ++generations;
+  if (generation == 0) generation = ++generations;  // 0 stands for no picture
+  picture->generation = generation;
   return picture;
+}
+
+}  // namespace
+
+void DecodeAhead(const Bytes& bytes) {
+  DecodeAheadState& ahead = Ahead();
+  ForgetDecodeAhead();
+  ahead.bytes = bytes;
+  try {
+    ahead.worker = std::thread([&ahead] { ahead.picture = DecodeNow(ahead.bytes); });
+  } catch (const std::system_error&) {
+    ahead.bytes.clear();  // decoded when asked for, then
+  }
+}
+
+void ForgetDecodeAhead() {
+  DecodeAheadState& ahead = Ahead();
+  if (ahead.worker.joinable()) ahead.worker.join();
+  ahead.bytes.clear();
+  ahead.picture.reset();
+}
+
+SharedPicture DecodePicture(const Bytes& bytes) {
+  DecodeAheadState& ahead = Ahead();
+  if (ahead.worker.joinable() && !bytes.empty() && ahead.bytes == bytes) {
+    ahead.worker.join();
+    SharedPicture picture = std::move(ahead.picture);
+    ForgetDecodeAhead();
+    return picture;
+  }
+  return DecodeNow(bytes);
 }
 
 namespace {

@@ -164,6 +164,13 @@ struct DecodedPicture {
 using SharedPicture = std::shared_ptr<const DecodedPicture>;
 // Null when the bytes do not decode.
 SharedPicture DecodePicture(const Bytes& picture);
+// Starts decoding the bytes on a thread of its own: the DecodePicture of
+// the same bytes that follows takes the result. For a picture known at
+// start-up, decoded while the windows are made. The graphics library must
+// be started first.
+void DecodeAhead(const Bytes& picture);
+// Waits for a decode started ahead and drops it.
+void ForgetDecodeAhead();
 // AverageColour of the bytes it was decoded from, when it is opaque.
 Colour AverageColour(const DecodedPicture& picture, int samples = kAverageSamples);
 

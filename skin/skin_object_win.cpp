@@ -94,6 +94,7 @@ void StartSkinEngine() {
 void StopSkinEngine() {
   if (!theObject) return;
   theObject->Destroy();
+  ForgetDecodeAhead();
   ReleaseBackgroundLayers();
   settings().globalDecoded.reset();
   // Records still listed belong to windows that outlive the engine: their
@@ -303,8 +304,12 @@ void SkinObject::SetSkinPicture(const std::optional<Text>& fileName, const Bytes
   }
   s.globalPictureMode = pictureMode.value_or(4);
   const bool prepared = s.globalPictureMode == 0 || s.globalPictureMode == 1;
-  // Bytes kept as given are decoded once, for the average too.
-  SharedPicture decoded = hasFile || prepared ? nullptr : DecodePicture(picture);
+  // Bytes kept as given are decoded once, for the average too; the same
+  // bytes again (each window of a program sets its picture) are not
+  // decoded again.
+  SharedPicture decoded = hasFile || prepared                                  ? nullptr
+                          : s.globalDecoded && s.globalPicture == picture ? s.globalDecoded
+                                                                           : DecodePicture(picture);
   const Colour average = decoded && decoded->opaque ? AverageColour(*decoded, kAverageSamples)
                          : hasFile ? AverageColour(*fileName, kAverageSamples)
                                    : AverageColour(picture, kAverageSamples);

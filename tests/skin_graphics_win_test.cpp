@@ -539,6 +539,30 @@ TEST(BackgroundTest, DecorationsLaidAnchoredMatchThemDrawnInPlace) {
   }
 }
 
+// A decode started ahead serves the next decode of the same bytes, once;
+// other bytes are decoded as ever, and a decode nobody takes is dropped.
+TEST(BackgroundTest, ADecodeAheadServesTheSameBytesOnce) {
+  const Bytes red = Picture(30, 20, {{{0, 0, 30, 20}, kRed}});
+  const Bytes green = Picture(30, 20, {{{0, 0, 30, 20}, kGreen}});
+  auto colour = [](const skin::SharedPicture& p) {
+    return p ? static_cast<const std::uint32_t*>(p->pixels.bits())[0] & 0xFFFFFF : 0u;
+  };
+  skin::DecodeAhead(red);
+  const skin::SharedPicture other = skin::DecodePicture(green);
+  const skin::SharedPicture ahead = skin::DecodePicture(red);
+  const skin::SharedPicture again = skin::DecodePicture(red);
+  ASSERT_TRUE(other && ahead && again);
+  EXPECT_EQ(colour(other), kGreen & 0xFFFFFFu);
+  EXPECT_EQ(colour(ahead), kRed & 0xFFFFFFu);
+  EXPECT_EQ(colour(again), kRed & 0xFFFFFFu);
+  EXPECT_NE(ahead->generation, again->generation);
+  EXPECT_NE(ahead->generation, other->generation);
+  skin::DecodeAhead(Bytes{1, 2, 3});
+  EXPECT_EQ(skin::DecodePicture(Bytes{1, 2, 3}), nullptr);
+  skin::DecodeAhead(green);
+  skin::ForgetDecodeAhead();
+}
+
 // ---- shapes --------------------------------------------------------------------
 
 Bytes RoundRectRender(int d) {
