@@ -271,7 +271,13 @@ TEST_F(GalleryTest, MinimizeButtonMinimizesAndRestoringRepaintsTheFrame) {
     ASSERT_TRUE(driver::MoveMouse(POINT{5, 5}));
     c.restore(window);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsIconic(window) && SameRect(Client(), RECT{0, 0, kWidth, kHeight}); }));
-    EXPECT_TRUE(driver::WaitUntil([&] { return Picture() == before; }));
+    driver::Image after;
+    const bool same = driver::WaitUntil([&] { return (after = Picture()) == before; });
+    EXPECT_TRUE(same);
+    if (!same) {
+      driver::SavePng(before, Shot("gallery-before-minimize"));
+      driver::SavePng(after, Shot(std::string("gallery-after-") + (offset > 0 ? "syscommand" : "restore")));
+    }
   }
 }
 

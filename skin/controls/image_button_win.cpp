@@ -122,14 +122,14 @@ int MakeButton(HWND button, int kind, Pictures pictures, int layout, const Text&
 template <typename Draw>
 void PaintOffScreen(HWND button, HDC target, int w, int h, Draw draw) {
   if (w <= 0 || h <= 0) return;
-  HDC canvas = CopyParentBackground(button, ControlClientRect(button));
-  if (!canvas) return;
+  Canvas canvas;
+  if (!CopyBackground(button, ControlClientRect(button), canvas)) return;
   {
-    gfx::Graphics g = gfx::Graphics::FromDc(canvas);
-    draw(g);
+    CanvasGraphics g(canvas);
+    draw(g.get());
+    g.Flush();
   }
-  BitBlt(target, 0, 0, w, h, canvas, 0, 0, SRCCOPY);
-  ReleaseBackgroundDc(canvas);
+  BitBlt(target, 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
 }
 
 // Sampling beyond a picture's edge mirrors it: the default leaves a
