@@ -746,7 +746,8 @@ SharedPicture DecodePicture(const Bytes& bytes) {
     ahead.worker.join();
     SharedPicture picture = std::move(ahead.picture);
     ForgetDecodeAhead();
-    return picture;
+    // A thread without what the decoder needs fails where this one may not.
+    return picture ? picture : DecodeNow(bytes);
   }
   return DecodeNow(bytes);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "control_ids.h"
 #include "deployment.h"
@@ -65,6 +66,16 @@ void ExpectSkinnedFrame(HWND window, const driver::Image& image, const char* wha
   EXPECT_GT(WhitePixels(image, RECT{w - 40, 2, w - 2, 19}), 8);
 }
 
+// The skin picture shows between the left border and the controls: many
+// colours, where a window without it has one fill.
+int PictureColours(const driver::Image& image) {
+  std::vector<std::uint32_t> seen;
+  for (int y = image.height / 4; y < image.height * 3 / 4; ++y)
+    for (int x = 3; x < 7; ++x) seen.push_back(image.At(x, y));
+  std::sort(seen.begin(), seen.end());
+  return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
 class SkinnedClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +113,10 @@ TEST_F(SkinnedClientTest, WindowsAreNumberedInOpeningOrderAndRenumberedWhenOneCl
     const driver::Image image = driver::Capture(window);
     EXPECT_TRUE(driver::SavePng(image, Shot(name)));
     ExpectSkinnedFrame(window, image, name);
+    // The result window's pane covers its picture.
+    if (window != result) {
+      EXPECT_GT(PictureColours(image), 20) << name << ": no skin picture";
+    }
   }
   // The main window has a minimise button left of the close button.
   const driver::Image mainImage = driver::Capture(main);
