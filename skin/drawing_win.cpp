@@ -261,15 +261,20 @@ struct ClipTarget {
   HDC dc;
 };
 
-BOOL CALLBACK ExcludeChild(HWND child, LPARAM param) {
-  const auto* target = reinterpret_cast<const ClipTarget*>(param);
-  if (!IsWindowVisible(child)) return TRUE;
-  if (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return TRUE;
-  RECT r;
-  if (!GetWindowRect(child, &r)) return TRUE;
-  MapWindowPoints(HWND_DESKTOP, target->parent, reinterpret_cast<POINT*>(&r), 2);
-  ExcludeClipRect(target->dc, r.left, r.top, r.right, r.bottom);
-  return TRUE;
+// Leaves the parent's children out of the DC's clip. A child's own children
+// lie inside it, clipped to it: only those of a transparent one count.
+void ExcludeChildren(const ClipTarget& target, HWND parent) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+      ExcludeChildren(target, child);
+      continue;
+    }
+    RECT r;
+    if (!GetWindowRect(child, &r)) continue;
+    MapWindowPoints(HWND_DESKTOP, target.parent, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(target.dc, r.left, r.top, r.right, r.bottom);
+  }
 }
 
 }  // namespace
@@ -283,8 +288,7 @@ ChildClippedDc::ChildClippedDc(HWND hwnd, HDC given) : hwnd_(hwnd) {
     owned_ = dc_ != nullptr;
   }
   if (!dc_ || !hwnd) return;
-  ClipTarget target{hwnd, dc_};
-  EnumChildWindows(hwnd, ExcludeChild, reinterpret_cast<LPARAM>(&target));
+  ExcludeChildren(ClipTarget{hwnd, dc_}, hwnd);
 }
 
 ChildClippedDc::~ChildClippedDc() {

@@ -713,6 +713,9 @@ class WindowHelpersTest : public ::testing::Test {
     plain_ = child(0, WS_VISIBLE, 10);
     transparent_ = child(WS_EX_TRANSPARENT, WS_VISIBLE, 60);
     hidden_ = child(0, 0, 110);
+    // An opaque window inside the transparent one, at (85, 15) of the host.
+    CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 25, 5, 4, 4, transparent_, nullptr,
+                    instance, nullptr);
   }
   void TearDown() override {
     if (host_) DestroyWindow(host_);
@@ -724,6 +727,7 @@ TEST_F(WindowHelpersTest, ChildClippedDcLeavesOutVisibleOpaqueChildren) {
   auto check = [&](HDC dc, const char* what) {
     EXPECT_FALSE(PtVisible(dc, 20, 20)) << what << ": visible child";
     EXPECT_TRUE(PtVisible(dc, 70, 20)) << what << ": transparent child";
+    EXPECT_FALSE(PtVisible(dc, 86, 16)) << what << ": opaque window in the transparent child";
     EXPECT_TRUE(PtVisible(dc, 120, 20)) << what << ": hidden child";
     EXPECT_TRUE(PtVisible(dc, 170, 80)) << what << ": no child";
   };
