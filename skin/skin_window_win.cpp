@@ -259,7 +259,9 @@ LRESULT SkinObject::SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPA
                                             static_cast<SIZE_T>(-1));
       break;
   }
-  return DefaultHandling(window, message, wParam, lParam);
+  // The record knows the previous procedure: no property look-up per message.
+  return r.oldWndProc ? CallWindowProcA(r.oldWndProc, window, message, wParam, lParam)
+                      : DefaultHandling(window, message, wParam, lParam);
 }
 
 void SkinObject::StartFadeTimer(WindowRecord& r) {
@@ -764,15 +766,24 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   const bool alternate = b.kind == kMaximize && r.maximized;
   const Colour highlight = settings().HighlightColor;
   auto& steps = r.fadeSteps;
-  if (!graphics) {
+  // The look is part as the frame's own pixels: a copy by rows, no bitmap.
+  const Rect part{std::max(area.left, 0), std::max(area.top, 0),
+                  std::min(area.right, r.frameDc.width()), std::min(area.bottom, r.frameDc.height())};
+  auto row = [&](int y) {
+    return static_cast<std::uint32_t*>(r.frameDc.bits()) +
+           static_cast<std::size_t>(y) * r.frameDc.width() + part.left;
+  };
+  const bool keepable = !graphics && r.frameDc.bits() && part.width() > 0 && part.height() > 0;
+  if (keepable) {
     const auto drawn = std::find_if(steps.begin(), steps.end(), [&](const auto& s) {
       return s.position == position && s.alpha == alpha && s.alternate == alternate &&
              s.highlight == highlight;
     });
     if (drawn != steps.end()) {
-      BitBlt(r.frameDc.dc(), area.left, area.top, area.width(), area.height(),
-             drawn->pixels.dc(), 0, 0, SRCCOPY);
       GdiFlush();
+      for (int y = 0; y < part.height(); ++y)
+        std::copy_n(drawn->pixels.begin() + static_cast<std::ptrdiff_t>(y) * part.width(),
+                    part.width(), row(part.top + y));
       ShowFramePart(r, x0, y0, w, h);
       return;
     }
@@ -791,19 +802,18 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   DrawSeparators(index, position, g);
   if (!graphics) {
     Flush(own->get());
-    // Each button has a few dozen looks at most; a bound all the same.
-    if (steps.size() >= 64) steps.clear();
-    WindowRecord::FadeStepPicture& kept = steps.emplace_back();
-    kept.position = position;
-    kept.alpha = alpha;
-    kept.alternate = alternate;
-    kept.highlight = highlight;
-    if (kept.pixels.Create(area.width(), area.height())) {
-      BitBlt(kept.pixels.dc(), 0, 0, area.width(), area.height(), r.frameDc.dc(), area.left,
-             area.top, SRCCOPY);
-      GdiFlush();
-    } else {
-      steps.pop_back();
+    if (keepable) {
+      // Each button has a few dozen looks at most; a bound all the same.
+      if (steps.size() >= 64) steps.clear();
+      WindowRecord::FadeStepPicture& look = steps.emplace_back();
+      look.position = position;
+      look.alpha = alpha;
+      look.alternate = alternate;
+      look.highlight = highlight;
+      look.pixels.resize(static_cast<std::size_t>(part.width()) * part.height());
+      for (int y = 0; y < part.height(); ++y)
+        std::copy_n(row(part.top + y), part.width(),
+                    look.pixels.begin() + static_cast<std::ptrdiff_t>(y) * part.width());
     }
     ShowFramePart(r, x0, y0, w, h);
   }

@@ -52,11 +52,9 @@ int FindSkinnedAncestor(HWND window) {
 }
 
 int IndexFromWindow(HWND window) {
-  if (!window) return 0;
-  const INT_PTR value = NumberProp(window, kPropIndex);
-  if (value < 1 || value > Windows().Count()) return 0;
-  const int index = static_cast<int>(value);
-  return Windows().At(index)->hwnd == window ? index : 0;
+  // The table holds each window at the number its property carries; a
+  // look in it costs no trip to the window system, at every message.
+  return window ? Windows().Find(window) : 0;
 }
 
 int AppendWindowRecord(std::shared_ptr<WindowRecord> record) {

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -171,9 +170,9 @@ struct WindowRecord {
     int position = 0, alpha = 0;
     bool alternate = false;  // the maximize button's restore glyph
     Colour highlight = 0;
-    Canvas pixels;
+    std::vector<std::uint32_t> pixels;  // the button's area of the frame, rows top down
   };
-  std::deque<FadeStepPicture> fadeSteps;
+  std::vector<FadeStepPicture> fadeSteps;
   int liveResize = 0;       // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
   int quickFrame = 0;       // the frame shows the live resize's coarse background
   // The title's font, format and text as last drawn.
