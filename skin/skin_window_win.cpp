@@ -579,6 +579,7 @@ void SkinObject::RenderFrame(int index, bool show) {
       if (!laid.dark.dc() || !(d.key == sizeless)) {
         laid.Reset();
         if (laid.dark.Create(size.cx, size.cy) && laid.light.Create(size.cx, size.cy)) {
+          GdiFlush();  // the pixels are written directly
           for (const Canvas* over : {&laid.dark, &laid.light}) {
             const std::uint32_t fill = over == &laid.dark ? 0 : 0xFFFFFF;
             for (int y = 0; y < size.cy; ++y)
@@ -766,7 +767,7 @@ void SkinObject::DrawCaptionButton(int index, int position, Graphics* graphics, 
   const bool alternate = b.kind == kMaximize && r.maximized;
   const Colour highlight = settings().HighlightColor;
   auto& steps = r.fadeSteps;
-  // The look is part as the frame's own pixels: a copy by rows, no bitmap.
+  // A look is kept as the frame's own pixels: a copy by rows, no bitmap.
   const Rect part{std::max(area.left, 0), std::max(area.top, 0),
                   std::min(area.right, r.frameDc.width()), std::min(area.bottom, r.frameDc.height())};
   auto row = [&](int y) {

@@ -494,6 +494,23 @@ bool Drag(POINT from, POINT to, int steps, const std::function<void(int)>& atSte
                               from.y + (to.y - from.y) * i / steps}) && arrived;
     if (atStep) atStep(i);
   }
+  // A size or move loop still busy with an earlier step would end at the
+  // release without taking the last move: the release waits until the
+  // window has kept its place for a moment.
+  if (HWND root = target ? GetAncestor(target, GA_ROOT) : nullptr) {
+    RECT last = ScreenRect(root);
+    ULONGLONG since = GetTickCount64();
+    WaitUntil(
+        [&] {
+          const RECT now = ScreenRect(root);
+          if (!EqualRect(&now, &last)) {
+            last = now;
+            since = GetTickCount64();
+          }
+          return GetTickCount64() - since >= 150;
+        },
+        3000);
+  }
   MouseUp();
   return arrived;
 }
