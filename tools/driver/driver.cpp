@@ -487,7 +487,7 @@ bool Drag(POINT from, POINT to, int steps, const std::function<void(int)>& atSte
   HWND target = WindowFromPoint(from);
   MouseDown();
   // A press that starts nothing is no failure: the moves are then plain.
-  WaitUntil([&] { return MouseTaken(target); }, 1000);
+  WaitUntil([&] { return MouseTaken(target); }, 3000);
   bool arrived = true;
   for (int i = 1; i <= steps; ++i) {
     arrived = MoveMouse(POINT{from.x + (to.x - from.x) * i / steps,
