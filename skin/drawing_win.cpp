@@ -626,10 +626,6 @@ void CutCorners(const Canvas& c) {
   }
 }
 
-namespace {
-
-}  // namespace
-
 bool BuildLayer(const Canvas& c, Colour fill, const DecodedPicture* picture, int mode,
                 bool gloss, int captionHeight, bool quick) {
   const int cw = c.width(), ch = c.height();

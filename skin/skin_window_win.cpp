@@ -581,11 +581,8 @@ void SkinObject::RenderFrame(int index, bool show) {
         if (laid.dark.Create(size.cx, size.cy) && laid.light.Create(size.cx, size.cy)) {
           GdiFlush();  // the pixels are written directly
           for (const Canvas* over : {&laid.dark, &laid.light}) {
-            const std::uint32_t fill = over == &laid.dark ? 0 : 0xFFFFFF;
-            for (int y = 0; y < size.cy; ++y)
-              std::fill_n(static_cast<std::uint32_t*>(r.frameDc.bits()) +
-                              static_cast<std::size_t>(y) * size.cx,
-                          size.cx, fill);
+            BuildLayer(r.frameDc, over == &laid.dark ? 0x000000 : 0xFFFFFF, nullptr, 0, false, 0,
+                       true);
             border();
             items();
             BitBlt(over->dc(), 0, 0, size.cx, size.cy, r.frameDc.dc(), 0, 0, SRCCOPY);
