@@ -685,7 +685,11 @@ MessageBoxInfo ReadMessageBox(HWND box) {
 
 bool PressOk(HWND box) {
   if (!Click(GetDlgItem(box, IDOK))) return false;
-  return WaitUntil([box] { return !IsWindow(box); });
+  if (!WaitUntil([box] { return !IsWindow(box); })) return false;
+  // Wine hands the activation back a moment after the box is gone; a menu
+  // opened in between is closed again when it arrives.
+  WaitUntil([] { return GetForegroundWindow() != nullptr; }, 2000);
+  return true;
 }
 
 bool ChooseMenuItem(HWND popup, int index) {
