@@ -10,9 +10,10 @@ passed=0
 failed=0
 run_ctest() {
   local dir=$1 log
+  shift
   log=$(mktemp)
   echo "== $dir"
-  (cd "$root/$dir" && ctest --output-on-failure --timeout 300) 2>&1 | tee "$log" | grep -vE '^ +Start|Test +#.*Passed' || true
+  (cd "$root/$dir" && ctest --output-on-failure --timeout 300 "$@") 2>&1 | tee "$log" | grep -vE '^ +Start|Test +#.*Passed' || true
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -1 || true)
   if [ -z "$line" ]; then
@@ -29,10 +30,11 @@ run_ctest() {
 
 mkdir -p "$root/build"
 build build/native -DCMAKE_BUILD_TYPE=Debug
-run_ctest build/native
+# Side by side: these own no display and take their ports from the system.
+run_ctest build/native -j2
 
 build build/fuzz -DKELVANE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-run_ctest build/fuzz
+run_ctest build/fuzz -j2
 
 build_windows
 start_virtual_display

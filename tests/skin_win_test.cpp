@@ -714,14 +714,17 @@ TEST(SkinLeaks, ThousandWindowsAndTenThousandRendersLeaveNothingBehind) {
     PumpMessages();
   };
   // Every render at a size of its own, so no kept layer or frame serves
-  // it; now and then the window's own picture anew, decoded again.
+  // it; now and then the window's own picture anew, decoded again. Hidden
+  // meanwhile: each size change of a shown window waits on the display.
   auto renderAtManySizes = [&] {
+    ShowWindow(main.get(), SW_HIDE);
     for (int i = 0; i < 5000; ++i) {
       SetWindowPos(main.get(), nullptr, 0, 0, 300 + i % 97, 200 + i % 89,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       if (i % 100 == 50) Skins().SetWindowPicture(main.get(), picture, i % 500 == 50 ? 4 : 3);
       Skins().RenderFrame(1, i % 100 == 0);
     }
+    ShowWindow(main.get(), SW_SHOWNA);
     PumpMessages();
   };
   // Half the cycles come first: the window system fills caches of its own
