@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "drawing_win.h"
@@ -331,33 +332,103 @@ double MeasureListScroll() {
 }
 
 // The gallery window, every control class in it, painted whole; against
-// the same window with control skinning off.
-double PaintGalleryOnce(bool skinControls) {
+// the same window with control skinning off. Each opening adds its rounds
+// to its kind's samples and the process's processor time to its kind's.
+struct GallerySamples {
+  std::vector<double> wall;
+  double cpu = 0;
+};
+
+double ProcessCpuMs() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  auto ms = [](FILETIME f) {
+    return static_cast<double>(static_cast<unsigned long long>(f.dwHighDateTime) << 32 |
+                               f.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+void PaintGalleryOnce(bool skinControls, int rounds, GallerySamples& samples) {
   HWND window = gallery::OpenGallery(false, skinControls);
-  if (!window) return -1;
+  if (!window) return;
   DrainMessages();
-  const double ms = MedianMs(10, [&] {
+  const double cpu = ProcessCpuMs();
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
-  });
+    samples.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  samples.cpu += ProcessCpuMs() - cpu;
   gallery::CloseGallery();
   DrainMessages();
   skin::skinObject()->SetControlOptions(1);
-  return ms;
+}
+
+// Where the gallery's time goes: each control repainted alone (the window
+// without its children first), summed by class, skinned beside plain.
+void BreakDownGalleryPaint() {
+  struct Sum {
+    double skinned = 0, plain = 0;
+    int count = 0;
+  };
+  std::vector<std::pair<std::string, Sum>> sums;
+  for (bool skinControls : {true, false}) {
+    HWND window = gallery::OpenGallery(false, skinControls);
+    if (!window) return;
+    DrainMessages();
+    std::vector<HWND> windows{window};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL CALLBACK {
+          reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) {
+      char name[64] = "(the window alone)";
+      if (w != window) GetClassNameA(w, name, sizeof name);
+      const UINT alone = w == window ? RDW_NOCHILDREN : 0;
+      const double ms = MedianMs(10, [&] {
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | alone);
+        GdiFlush();
+      });
+      auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == name; });
+      if (it == sums.end()) it = sums.insert(sums.end(), {name, Sum{}});
+      (skinControls ? it->second.skinned : it->second.plain) += ms;
+      if (skinControls) ++it->second.count;
+    }
+    gallery::CloseGallery();
+    DrainMessages();
+    skin::skinObject()->SetControlOptions(1);
+  }
+  for (const auto& [name, sum] : sums)
+    std::printf("    %-20s x%-3d skinned %8.3f ms   plain %8.3f ms\n", name.c_str(), sum.count,
+                sum.skinned, sum.plain);
 }
 
 double MeasureGalleryPaint() {
   // One opening of each beforehand: what the first one pays once (fonts,
   // classes, the picture's decoding) counts for neither.
-  PaintGalleryOnce(false);
-  PaintGalleryOnce(true);
-  const double plain = PaintGalleryOnce(false);
-  const double skinned = PaintGalleryOnce(true);
-  if (plain < 0 || skinned < 0) return -1;
+  GallerySamples plainTimes, skinnedTimes, warmUp;
+  PaintGalleryOnce(false, 1, warmUp);
+  PaintGalleryOnce(true, 1, warmUp);
+  // Taken by turns: this machine's speed drifts over seconds.
+  for (int turn = 0; turn < 6; ++turn) {
+    PaintGalleryOnce(false, 5, plainTimes);
+    PaintGalleryOnce(true, 5, skinnedTimes);
+  }
+  if (plainTimes.wall.empty() || skinnedTimes.wall.empty()) return -1;
+  const double plain = Median(plainTimes.wall), skinned = Median(skinnedTimes.wall);
   Report("whole gallery window painted", skinned, plain);
   Goal("at most 1.2 x unskinned controls", skinned <= 1.2 * plain);
   std::printf("  (floor: the same window with control skinning off)\n");
+  std::printf("  processor time of this process per paint: skinned %.1f ms, plain %.1f ms\n",
+              skinnedTimes.cpu / skinnedTimes.wall.size(), plainTimes.cpu / plainTimes.wall.size());
+  std::printf("  each control repainted alone, by class:\n");
+  BreakDownGalleryPaint();
   return skinned;
 }
 

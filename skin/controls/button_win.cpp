@@ -329,10 +329,8 @@ void RedrawButtonNow(HWND button, int state, int hot) {
 
 void DrawButtonItem(int windowIndex, const DRAWITEMSTRUCT& item) {
   if (item.CtlType != ODT_BUTTON) return;
-  const INT_PTR position = NumberProp(item.hwndItem, kPropIndex);
   WindowRecord* window = Windows().At(windowIndex);
-  const ButtonRecord* record =
-      position > 0 && window ? window->buttons.At(static_cast<int>(position)) : nullptr;
+  const ButtonRecord* record = window ? window->buttons.At(window->buttons.Find(item.hwndItem)) : nullptr;
   if (!record || record->window != item.hwndItem) return;
   // Check boxes and radio buttons are not owner-drawn.
   const int state = static_cast<int>(item.itemState);

@@ -1,6 +1,8 @@
 #include "control_support_win.h"
 
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "background_win.h"
 #include "drawing_win.h"
@@ -36,9 +38,27 @@ bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
   return copied;
 }
 
+namespace {
+// Every skinned control's previous procedure, from its skinning to its end.
+std::unordered_map<HWND, WNDPROC>& OldProcs() {
+  static std::unordered_map<HWND, WNDPROC> procs;
+  return procs;
+}
+}  // namespace
+
+void KeepOldProc(HWND control, WNDPROC previous) {
+  SetPropA(control, kPropOldProc, reinterpret_cast<HANDLE>(previous));
+  OldProcs()[control] = previous;
+}
+
 LRESULT PassOnThrough(const char* procProperty, HWND control, UINT message, WPARAM wParam,
                       LPARAM lParam) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
+  WNDPROC previous = nullptr;
+  const auto kept = std::strcmp(procProperty, kPropOldProc) == 0 ? OldProcs().find(control) : OldProcs().end();
+  if (kept != OldProcs().end())
+    previous = kept->second;
+  else
+    previous = reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
   const LRESULT result = previous ? CallWindowProcA(previous, control, message, wParam, lParam)
                                   : DefWindowProcA(control, message, wParam, lParam);
   // The control's last message: what the engine set on it goes with it.
@@ -51,6 +71,7 @@ LRESULT PassOn(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ForgetControl(HWND control) {
+  OldProcs().erase(control);
   for (const char* name : {kPropIndex, kPropOwnerIndex, kPropOldProc, kPropFlatIndex,
                            kPropFlatOwnerIndex, kPropFlatOldProc, kPropFrameHost})
     RemovePropA(control, name);

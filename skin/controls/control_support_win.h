@@ -14,9 +14,11 @@
 
 namespace skin {
 
-// The record of a skinned control, found through "Hw_FuID" (window index)
-// and "Hw_lbID" (position in the list of its class). The window record is
-// held for as long as this lives. Empty when the properties name nothing.
+// The record of a skinned control: the window record whose list of its
+// class holds it ("Hw_FuID" and "Hw_lbID" name the same), found in the
+// table rather than through the properties, which cost a trip to the window
+// system at every message. The window record is held for as long as this
+// lives. Empty when no list holds the control.
 template <typename Record>
 struct ControlRef {
   std::shared_ptr<WindowRecord> window;
@@ -33,18 +35,22 @@ ControlList<Record>& ListOf(WindowRecord& window);
 template <typename Record>
 ControlRef<Record> FindControl(HWND control) {
   ControlRef<Record> ref;
-  const INT_PTR index = NumberProp(control, kPropOwnerIndex);
-  const INT_PTR position = NumberProp(control, kPropIndex);
-  ref.window = Windows().Share(static_cast<int>(index));
-  if (!ref.window || index < 1) return ControlRef<Record>{};
-  Record* record = ListOf<Record>(*ref.window).At(static_cast<int>(position));
-  if (!record || record->window != control) return ControlRef<Record>{};
-  ref.windowIndex = static_cast<int>(index);
-  ref.position = static_cast<int>(position);
-  ref.record = record;
+  for (int index = 1; control && index <= Windows().Count(); ++index) {
+    std::shared_ptr<WindowRecord> window = Windows().Share(index);
+    const int position = window ? ListOf<Record>(*window).Find(control) : 0;
+    if (!position) continue;
+    ref.window = std::move(window);
+    ref.windowIndex = index;
+    ref.position = position;
+    ref.record = ListOf<Record>(*ref.window).At(position);
+    return ref;
+  }
   return ref;
 }
 
+// Sets "Hw_hProc" to the control's previous procedure, and keeps it where
+// PassOn finds it without asking the window system.
+void KeepOldProc(HWND control, WNDPROC previous);
 // Calls the procedure the control had before it was skinned ("Hw_hProc"),
 // or the default one when it has none. After WM_NCDESTROY the control
 // forgets the engine (ForgetControl).

@@ -99,7 +99,7 @@ int MakeButton(HWND button, int kind, Pictures pictures, int layout, const Text&
     auto previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonProc)));
     record->oldProc = previous;
-    SetPropA(button, kPropOldProc, reinterpret_cast<HANDLE>(previous));
+    KeepOldProc(button, previous);
   }
   // The tooltip subclasses the button too; added after ButtonProc, its
   // removal gives ButtonProc back rather than the standard procedure.

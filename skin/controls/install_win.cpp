@@ -39,7 +39,7 @@ int Register(int windowIndex, HWND control, Record record, WNDPROC proc) {
   auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
   list.At(position)->oldProc = previous;
-  SetPropA(control, kPropOldProc, reinterpret_cast<HANDLE>(previous));
+  KeepOldProc(control, previous);
   return position;
 }
 
@@ -239,7 +239,7 @@ int InstallContainer(HWND container, int painting, Colour fillColour, int fillAl
   added->needsRender = 1;
   added->oldProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(container, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainerProc)));
-  SetPropA(container, kPropOldProc, reinterpret_cast<HANDLE>(added->oldProc));
+  KeepOldProc(container, added->oldProc);
   SetNumberProp(container, kPropIndex, position);
   SetNumberProp(container, kPropOwnerIndex, windowIndex);
   SetPropA(container, kPropFrameHost, FrameHostOf(container));
