@@ -34,9 +34,11 @@ Source FindSource(HWND control) {
   WindowRecord* record = Windows().At(top);
   for (HWND w = control; w && (!record || w != record->hwnd); w = GetParent(w)) {
     HWND frame = IsFrameWindow(w) ? w : nullptr;
-    if (!frame) {
-      auto host = reinterpret_cast<HWND>(GetPropA(w, kPropFrameHost));
-      if (host && IsFrameWindow(host)) frame = host;
+    if (!frame && record) {
+      // "Mb_zpf" as the container's record keeps it: only containers carry it.
+      const ContainerRecord* container = record->containers.At(record->containers.Find(w));
+      if (container && container->frameHost && IsFrameWindow(container->frameHost))
+        frame = container->frameHost;
     }
     if (frame) return {reinterpret_cast<HDC>(GetPropA(frame, kPropFrameWindowDc)), frame};
   }
@@ -106,6 +108,29 @@ int ReleaseBackgroundDc(HDC dc) {
   if (it == registry.end()) return 0;
   registry.erase(it);
   return 1;
+}
+
+BackgroundStamp StampOfBackground(HWND control) {
+  BackgroundStamp stamp;
+  const Source source = FindSource(control);
+  const int windowIndex = source.host ? FindWindowIndex(source.host) : 0;
+  const WindowRecord* record = Windows().At(windowIndex);
+  if (!source.dc || !record || source.dc != record->frameDc.dc()) return stamp;
+  RECT c{}, h{};
+  GetWindowRect(control, &c);
+  GetWindowRect(source.host, &h);
+  const Rect client = ControlClientRect(control);
+  stamp.source = source.dc;
+  stamp.frameSerial = record->frameSerial;
+  stamp.place = Rect{c.left - h.left + client.left, c.top - h.top + client.top,
+                     c.left - h.left + client.right, c.top - h.top + client.bottom};
+  if (const int position = FindContainerIndex(windowIndex, control)) {
+    const ContainerRecord& container = *record->containers.At(position);
+    stamp.fill = container.fillColour;
+    stamp.fillAlpha = container.fillAlpha;
+  }
+  stamp.known = true;
+  return stamp;
 }
 
 int BackgroundDcCount() { return static_cast<int>(Registry().size()); }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "geometry.h"
 #include "owners_win.h"
 
@@ -18,6 +20,22 @@ HDC CopyParentBackground(HWND control, const Rect& rect);
 int ReleaseBackgroundDc(HDC dc);
 // The control's background under the white veil, as a bitmap of its own.
 UniqueBitmap BackgroundBitmap(HWND control);
+// What the background behind a control's client area is drawn from: the
+// same stamp, the same pixels. Stamps of a control whose source has no
+// count of its renders (a frame window's) never equal.
+struct BackgroundStamp {
+  HDC source = nullptr;
+  std::uint32_t frameSerial = 0;
+  Rect place;   // the client area in the source's coordinates
+  std::uint32_t fill = 0;  // a container's own fill, colour and alpha
+  int fillAlpha = 0;
+  bool known = false;
+  bool operator==(const BackgroundStamp& o) const {
+    return known && o.known && source == o.source && frameSerial == o.frameSerial &&
+           place == o.place && fill == o.fill && fillAlpha == o.fillAlpha;
+  }
+};
+BackgroundStamp StampOfBackground(HWND control);
 // How many borrowed DCs are out (0 whenever no control is painting).
 int BackgroundDcCount();
 

@@ -486,6 +486,48 @@ TEST(SkinContainer, OutsideASkinnedWindowOrTwiceNothingHappens) {
   EXPECT_EQ(scene.Record().containers.Count(), 1);
 }
 
+// A window made elsewhere lends its background ("Wxk_Zpf", "Wxk_Cj") to
+// the controls of a skinned window inside it, through the container that
+// names it ("Mb_zpf"); once it no longer offers it, the frame serves.
+TEST(SkinContainer, AFrameWindowAboveLendsItsBackgroundThroughTheContainer) {
+  Skins().SetSkinPicture(std::nullopt, TwoColourPicture(64, 64, kLeftArgb, kRightArgb),
+                         skin::Colour{0}, 0, 3);
+  Window frame(CreateWindowExA(0, kClass, "", kMainStyle, 0, 0, 500, 400, nullptr, nullptr,
+                               nullptr, nullptr));
+  WindowDc screen(nullptr);
+  UniqueMemoryDc lent(CreateCompatibleDC(screen.get()));
+  UniqueBitmap pixels(CreateCompatibleBitmap(screen.get(), 500, 400));
+  SelectedObject selected(lent.get(), pixels.get());
+  const RECT all{0, 0, 500, 400};
+  UniqueBrush green(CreateSolidBrush(RGB(0, 200, 0)));
+  FillRect(lent.get(), &all, green.get());
+  SetPropA(frame.get(), "Wxk_Zpf", reinterpret_cast<HANDLE>(1));
+  SetPropA(frame.get(), "Wxk_Cj", lent.get());
+  HWND inner = CreateWindowExA(0, kClass, "", WS_CHILD | WS_VISIBLE, 20, 20, 400, 300,
+                               frame.get(), nullptr, nullptr, nullptr);
+  const int index = Skins().SkinWindow(inner);
+  ASSERT_GT(index, 0);
+  Skins().RenderFrame(index, false);
+  HWND box = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 40, 200,
+                             120, inner, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 20, 30, 100, 20, box,
+                              nullptr, nullptr, nullptr);
+  ASSERT_EQ(Skins().SkinContainer(box), 1);
+  EXPECT_EQ(GetPropA(box, skin::kPropFrameHost), frame.get());
+  auto borrowed = [&] {
+    HDC copy = skin::CopyParentBackground(edit, skin::Rect{0, 0, 4, 4});
+    const COLORREF c = copy ? GetPixel(copy, 1, 1) : CLR_INVALID;
+    skin::ReleaseBackgroundDc(copy);
+    return c;
+  };
+  EXPECT_EQ(borrowed(), RGB(0, 200, 0));
+  RemovePropA(frame.get(), "Wxk_Zpf");
+  const COLORREF own = borrowed();
+  EXPECT_NE(own, RGB(0, 200, 0));
+  EXPECT_NE(own, CLR_INVALID);
+  RemovePropA(frame.get(), "Wxk_Cj");
+}
+
 // The tab control's own look before and after the flat skin, on screen.
 TEST(SkinFlatControl, TabControlShowsTheVeiledSkinWhereItPaintedItsFace) {
   Scene scene(true);

@@ -750,14 +750,40 @@ TEST_F(SkinEdits, ColourAnswersReplaceTheirBrushWithoutLeaking) {
     return reinterpret_cast<HBRUSH>(SendMessageA(
         combo, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(inner)));
   };
+  // The colour the brush lays at the control's first pixel.
+  auto shown = [](HBRUSH brush) {
+    UniqueMemoryDc paper(CreateCompatibleDC(nullptr));
+    UniqueBitmap bits(CreateBitmap(1, 1, 1, 32, nullptr));
+    SelectedObject selected(paper.get(), bits.get());
+    RECT one{0, 0, 1, 1};
+    FillRect(paper.get(), &one, brush);
+    return GetPixel(paper.get(), 0, 0);
+  };
   HBRUSH first = ask();
   EXPECT_NE(first, nullptr);
-  // Half the cycles come first: the window system fills caches of its own
-  // (DCs among them) as timing allows; a leak still loses room in the
-  // second half.
-  for (int i = 0; i < 5000; ++i) ask();
+  const int alpha = skin::settings().ControlVeilAlpha;
+  // While nothing behind it changes, the same brush.
+  EXPECT_EQ(ask(), first);
+  const COLORREF red = scene.Behind(inner, 0, 0);
+  EXPECT_TRUE(Near(shown(first), Over(Of(red), kWhite, alpha)));
+  // A frame rendered from another picture: the veil over the new one.
+  Skins().SetWindowPicture(scene.get(), TwoColourPicture(64, 64, 0xFF00FF00, 0xFF00FF00), 3);
+  Skins().RenderFrame(scene.index(), true);
+  const COLORREF green = scene.Behind(inner, 0, 0);
+  EXPECT_NE(green, red);
+  EXPECT_TRUE(Near(shown(ask()), Over(Of(green), kWhite, alpha)));
+  // Each answer composed anew (the veil's alpha changes every time), and
+  // each replacing the last: half the cycles come first, as the window
+  // system fills caches of its own (DCs among them) as timing allows; a
+  // leak still loses room in the second half.
+  auto askAnew = [&](int i) {
+    skin::settings().ControlVeilAlpha = alpha + (i & 1);
+    ask();
+  };
+  for (int i = 0; i < 5000; ++i) askAnew(i);
   const int room = GdiRoom();
-  for (int i = 0; i < 5000; ++i) ask();
+  for (int i = 0; i < 5000; ++i) askAnew(i);
+  skin::settings().ControlVeilAlpha = alpha;
   EXPECT_EQ(GdiRoom(), room);
   EXPECT_EQ(skin::BackgroundDcCount(), 0);
   // With no area there is no background to borrow: still the skin's

@@ -330,7 +330,8 @@ void RedrawButtonNow(HWND button, int state, int hot) {
 void DrawButtonItem(int windowIndex, const DRAWITEMSTRUCT& item) {
   if (item.CtlType != ODT_BUTTON) return;
   WindowRecord* window = Windows().At(windowIndex);
-  const ButtonRecord* record = window ? window->buttons.At(window->buttons.Find(item.hwndItem)) : nullptr;
+  const ButtonRecord* record =
+      window ? window->buttons.At(window->buttons.Find(item.hwndItem)) : nullptr;
   if (!record || record->window != item.hwndItem) return;
   // Check boxes and radio buttons are not owner-drawn.
   const int state = static_cast<int>(item.itemState);

@@ -148,6 +148,7 @@ struct ContainerRecord {
   Text fontFace;
   int fontSize = 0;
   int fontStyle = 0;
+  HWND frameHost = nullptr;  // what "Mb_zpf" names
 };
 
 struct FlatControlRecord {

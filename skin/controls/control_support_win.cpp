@@ -53,12 +53,11 @@ void KeepOldProc(HWND control, WNDPROC previous) {
 
 LRESULT PassOnThrough(const char* procProperty, HWND control, UINT message, WPARAM wParam,
                       LPARAM lParam) {
-  WNDPROC previous = nullptr;
-  const auto kept = std::strcmp(procProperty, kPropOldProc) == 0 ? OldProcs().find(control) : OldProcs().end();
-  if (kept != OldProcs().end())
-    previous = kept->second;
-  else
-    previous = reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
+  const bool kept = std::strcmp(procProperty, kPropOldProc) == 0;
+  const auto found = kept ? OldProcs().find(control) : OldProcs().end();
+  const WNDPROC previous = found != OldProcs().end()
+                               ? found->second
+                               : reinterpret_cast<WNDPROC>(GetPropA(control, procProperty));
   const LRESULT result = previous ? CallWindowProcA(previous, control, message, wParam, lParam)
                                   : DefWindowProcA(control, message, wParam, lParam);
   // The control's last message: what the engine set on it goes with it.
@@ -151,6 +150,10 @@ struct AnsweredBrush {
   HWND owner = nullptr;
   HGDIOBJ brush = nullptr;   // null for the stock hollow brush
   HGDIOBJ bitmap = nullptr;
+  // What the veiled bitmap shows: while both hold, it is given again.
+  BackgroundStamp stamp;
+  int veilAlpha = -1;
+  bool hollow = false;
 };
 std::map<HWND, AnsweredBrush>& Answered() {
   static std::map<HWND, AnsweredBrush> answered;
@@ -197,6 +200,14 @@ void DeleteBrushesOwnedBy(HWND window) {
 
 HBRUSH VeilBrush(HWND control, HDC dc) {
   PrepareText(control, dc);
+  // An edit asks at every paint and keystroke: the veil is composed again
+  // only when what lies behind it changed.
+  const BackgroundStamp stamp = StampOfBackground(control);
+  const int alpha = settings().ControlVeilAlpha;
+  auto kept = Answered().find(control);
+  if (kept != Answered().end() && kept->second.brush && kept->second.stamp == stamp &&
+      kept->second.veilAlpha == alpha)
+    return static_cast<HBRUSH>(kept->second.brush);
   DeleteControlBrush(control);
   UniqueBitmap bitmap = BackgroundBitmap(control);
   UniqueBrush brush(bitmap ? CreatePatternBrush(bitmap.get()) : nullptr);
@@ -209,15 +220,18 @@ HBRUSH VeilBrush(HWND control, HDC dc) {
   }
   SetPropA(control, kPropBrush, brush.get());
   SetPropA(control, kPropBrushBitmap, bitmap.get());
-  Answered()[control] = AnsweredBrush{OwnerOf(control), brush.get(), bitmap.release()};
+  Answered()[control] = AnsweredBrush{OwnerOf(control), brush.get(), bitmap.release(), stamp, alpha};
   return brush.release();
 }
 
 HBRUSH HollowBrush(HWND control, HDC dc) {
   PrepareText(control, dc);
-  DeleteControlBrush(control);
   auto hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  const auto kept = Answered().find(control);
+  if (kept != Answered().end() && kept->second.hollow) return hollow;
+  DeleteControlBrush(control);
   SetPropA(control, kPropBrush, hollow);
+  Answered()[control] = AnsweredBrush{OwnerOf(control), nullptr, nullptr, {}, -1, true};
   return hollow;
 }
 

@@ -242,7 +242,8 @@ int InstallContainer(HWND container, int painting, Colour fillColour, int fillAl
   KeepOldProc(container, added->oldProc);
   SetNumberProp(container, kPropIndex, position);
   SetNumberProp(container, kPropOwnerIndex, windowIndex);
-  SetPropA(container, kPropFrameHost, FrameHostOf(container));
+  added->frameHost = FrameHostOf(container);
+  SetPropA(container, kPropFrameHost, added->frameHost);
   return position;
 }
 
