@@ -443,6 +443,12 @@ void SkinObject::OnWindowPosChanged(int index, WindowRecord& r) {
 
 void SkinObject::OnSize(int index, WindowRecord& r) {
   r.hotCaptionButton = 0;
+  // The new size's render draws every button at rest. A fade under way
+  // would go on lighting the one that was pointed at, also after a minimize
+  // and restore with the pointer long gone.
+  r.fadeIn = r.fadeOut = FadeState{};
+  r.fadeTimerRunning = 0;
+  StopFadeTimer(r);
   Settings& s = settings();
   if (s.firstSizePending) {
     r.needsRender = 0;
