@@ -703,9 +703,14 @@ bool MenuShows(HWND popup, const std::vector<std::string>& items) {
   // Keep the pointer off both menus, so that no item is highlighted.
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   const RECT r = ScreenRect(popup);
-  const Image shown = CaptureScreen(r);
-  const Image expected = PictureOfMenu(items, POINT{r.left, r.top});
-  return !shown.pixels.empty() && shown == expected;
+  // The reference opens beside the menu, never over it, so that no trace of
+  // it can pass for the menu; and the menu may be visible a moment before it
+  // is drawn, so it is looked at again for a while.
+  const int width = r.right - r.left;
+  const POINT beside{r.left >= width + 8 ? r.left - width - 8 : r.right + 8, r.top};
+  const Image expected = PictureOfMenu(items, beside);
+  if (expected.pixels.empty()) return false;
+  return WaitUntil([&] { return Grab(r) == expected; }, 1500);
 }
 
 Image CaptureScreen(const RECT& r, DWORD timeoutMs) {
