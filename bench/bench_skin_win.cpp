@@ -276,12 +276,13 @@ double MeasureResize() {
   return ms;
 }
 
-// A report list view of 1,000 rows scrolled by a page 100 times, with the
-// control skins on (translucent) and off, in windows skinned alike.
-double ScrollListOnce(bool controlSkinning) {
+// A report list view of 1,000 rows scrolled by a page, down and up, with
+// the control skins on (translucent) or off, in windows skinned alike; each
+// scroll's time is added to the samples.
+bool ScrollListOnce(bool controlSkinning, int rounds, std::vector<double>& times) {
   HWND window = CreateWindowExA(0, "BenchSkin", "list", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-  if (!window) return -1;
+  if (!window) return false;
   HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT,
                               20, 40, 600, 400, window, nullptr, GetModuleHandleA(nullptr), nullptr);
   LVCOLUMNA column{};
@@ -307,8 +308,7 @@ double ScrollListOnce(bool controlSkinning) {
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   DrainMessages();
-  std::vector<double> times;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     const auto start = Clock::now();
     SendMessageA(list, WM_VSCROLL, i % 20 < 10 ? SB_PAGEDOWN : SB_PAGEUP, 0);
     UpdateWindow(list);
@@ -318,13 +318,16 @@ double ScrollListOnce(bool controlSkinning) {
   DestroyWindow(window);
   DrainMessages();
   skin::skinObject()->SetControlOptions(1);
-  return Median(times);
+  return true;
 }
 
 double MeasureListScroll() {
-  const double plain = ScrollListOnce(false);
-  const double skinned = ScrollListOnce(true);
-  if (plain < 0 || skinned < 0) return -1;
+  // Taken by turns, like the gallery: this machine's speed drifts.
+  std::vector<double> plainTimes, skinnedTimes;
+  for (int turn = 0; turn < 6; ++turn) {
+    if (!ScrollListOnce(false, 20, plainTimes) || !ScrollListOnce(true, 20, skinnedTimes)) return -1;
+  }
+  const double plain = Median(plainTimes), skinned = Median(skinnedTimes);
   Report("page scroll of a 1,000-row list view", skinned, plain);
   Goal("at most 1.3 x unskinned controls", skinned <= 1.3 * plain);
   std::printf("  (floor: the same scroll with control skinning off)\n");

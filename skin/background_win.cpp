@@ -84,18 +84,22 @@ Rect ControlClientRect(HWND control) {
                                  (style | WS_HSCROLL) == style);
 }
 
-HDC CopyParentBackground(HWND control, const Rect& rect) {
-  if (rect.width() <= 0 || rect.height() <= 0) return nullptr;
+bool CopyParentBackgroundInto(HWND control, const Rect& rect, Canvas& canvas) {
+  if (rect.width() <= 0 || rect.height() <= 0) return false;
   const Source source = FindSource(control);
-  if (!source.dc) return nullptr;
-  auto borrowed = std::make_unique<BorrowedDc>();
-  if (!borrowed->canvas.Create(rect.width(), rect.height())) return nullptr;
+  if (!source.dc || !canvas.Ensure(rect.width(), rect.height())) return false;
   RECT c{}, h{};
   GetWindowRect(control, &c);
   GetWindowRect(source.host, &h);
-  BitBlt(borrowed->canvas.dc(), 0, 0, rect.width(), rect.height(), source.dc,
-         c.left - h.left + rect.left, c.top - h.top + rect.top, SRCCOPY);
-  PaintContainerFill(control, source.host, borrowed->canvas, rect);
+  BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), source.dc, c.left - h.left + rect.left,
+         c.top - h.top + rect.top, SRCCOPY);
+  PaintContainerFill(control, source.host, canvas, rect);
+  return true;
+}
+
+HDC CopyParentBackground(HWND control, const Rect& rect) {
+  auto borrowed = std::make_unique<BorrowedDc>();
+  if (!CopyParentBackgroundInto(control, rect, borrowed->canvas)) return nullptr;
   HDC dc = borrowed->canvas.dc();
   Registry().push_back(std::move(borrowed));
   return dc;

@@ -405,6 +405,48 @@ TEST(ButtonCaption, AFaceThatIsNotInstalledDrawsInTheFaceGdiChose) {
   DeleteObject(missing);
 }
 
+// A button keeps its last picture and copies it while nothing it is drawn
+// from changed: each change below must draw it anew.
+TEST(ButtonPictures, AKeptPictureGivesWayToEveryChangeOfLook) {
+  Window window = MakeWindow();
+  HWND push = AddButton(window.get(), BS_PUSHBUTTON, "确定", 30, 60, 80, 24);
+  SkinAndShow(window.get());
+  const Pixels first = PaintedPushButton(push, 0);
+  ASSERT_EQ(PaintedPushButton(push, 0), first);
+  const Pixels hot = PaintedPushButton(push, skin::kStateHot);
+  EXPECT_EQ(hot.at(40, 0), kHighlight);
+
+  // Moved to the right half, over the blue: its corner shows the blue.
+  SetWindowPos(push, nullptr, 200, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pixels now = PaintedPushButton(push, 0);
+  EXPECT_TRUE(Near(now.at(0, 0), BackgroundOf(push).at(0, 0), 1));
+  EXPECT_FALSE(Near(now.at(0, 0), first.at(0, 0), 10));
+  SetWindowPos(push, nullptr, 30, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(PaintedPushButton(push, 0), first);
+
+  // A frame rendered from another picture: the new background behind it.
+  skin::skinObject()->SetWindowPicture(window.get(),
+                                       TwoColourPicture(64, 64, 0xFFC02020, 0xFFC02020), 3);
+  skin::skinObject()->RenderFrame(skin::FindWindowIndex(window.get()), true);
+  now = PaintedPushButton(push, 0);
+  EXPECT_TRUE(Near(now.at(0, 0), BackgroundOf(push).at(0, 0), 1));
+  EXPECT_FALSE(Near(now.at(0, 0), first.at(0, 0), 10));
+  const Pixels onRed = now;
+
+  // Another text colour: the caption in it.
+  skin::SetNumberProp(push, skin::kPropTextColour, RGB(255, 255, 255));
+  now = PaintedPushButton(push, 0);
+  EXPECT_LT(CaptionPixels(now), CaptionPixels(onRed));
+  skin::SetNumberProp(push, skin::kPropTextColour, 0);
+
+  // Another highlight colour: the hot outline in it.
+  const skin::Colour highlight = skin::settings().HighlightColor;
+  EXPECT_EQ(PaintedPushButton(push, skin::kStateHot).at(40, 0), kHighlight);
+  skin::settings().HighlightColor = RGB(20, 20, 220);
+  EXPECT_EQ(PaintedPushButton(push, skin::kStateHot).at(40, 0), RGB(20, 20, 220));
+  skin::settings().HighlightColor = highlight;
+}
+
 TEST(CheckBoxSkin, SetCheckRepaintsAtOnceWithTheTick) {
   Window window = MakeWindow();
   HWND box = AddButton(window.get(), BS_AUTOCHECKBOX, "", 30, 60, 100, 20);

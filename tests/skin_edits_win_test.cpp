@@ -250,6 +250,52 @@ TEST_F(SkinEdits, FrameFollowsFocusAndHover) {
   EXPECT_TRUE(Near(Pixel(edit, 0, y), normal)) << "unfocused";
 }
 
+// The ring and the veiled background are kept between paints (a keystroke
+// repaints the whole edit); a new frame behind the edit or another veil
+// alpha must show at the next paint.
+TEST_F(SkinEdits, KeptRingAndVeilFollowANewFrameAndTheVeilAlpha) {
+  Scene scene;
+  HWND edit = scene.Add("Edit", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 20, 60, 160, 24);
+  scene.Show();
+  const int y = 12;
+  auto expectOver = [&](COLORREF behind, int alpha, const char* what) {
+    RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    const Rgb veiled = Over(Of(behind), kWhite, alpha);
+    EXPECT_TRUE(Near(Pixel(edit, 0, y), Over(veiled, kBlack, 80))) << what << ", ring";
+    EXPECT_TRUE(Near(Pixel(edit, 80, y), veiled)) << what << ", inside";
+    // The erase's own picture, which the edit's text paint then covers.
+    const RECT client = ClientOf(edit);
+    skin::Canvas erased;
+    ASSERT_TRUE(erased.Create(client.right, client.bottom));
+    skin::PaintVeiledBackground(edit, erased.dc());
+    EXPECT_TRUE(Near(GetPixel(erased.dc(), 40, 10), veiled)) << what << ", erased";
+  };
+  const COLORREF red = scene.Behind(edit, 0, y);
+  expectOver(red, kVeil, "first");
+  expectOver(red, kVeil, "again");
+
+  Skins().SetWindowPicture(scene.get(), TwoColourPicture(64, 64, 0xFF00FF00, 0xFF00FF00), 3);
+  Skins().RenderFrame(scene.index(), true);
+  const COLORREF green = scene.Behind(edit, 0, y);
+  ASSERT_NE(green, red);
+  expectOver(green, kVeil, "new frame");
+
+  skin::settings().ControlVeilAlpha = kVeil + 100;
+  expectOver(green, kVeil + 100, "other alpha");
+  skin::settings().ControlVeilAlpha = kVeil;
+  expectOver(green, kVeil, "alpha back");
+
+  // Focused, in one highlight colour and then in another.
+  SetFocus(edit);
+  const skin::Colour highlight = skin::settings().HighlightColor;
+  for (skin::Colour h : {highlight, skin::Colour{RGB(20, 20, 220)}}) {
+    skin::settings().HighlightColor = h;
+    RedrawWindow(edit, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_TRUE(Near(Pixel(edit, 0, y), Over(Over(Of(green), kWhite, kVeil), Of(h), 180)));
+  }
+  skin::settings().HighlightColor = highlight;
+}
+
 TEST_F(SkinEdits, OpaqueRingWithoutTranslucency) {
   Skins().SetControlOptions(1);
   Scene scene;

@@ -112,7 +112,7 @@ struct Placement {
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // The caption in the button's captured font and its text colour.
-void DrawCaption(gfx::Graphics& g, HWND button, const ButtonRecord& record, RectF rect,
+void DrawCaption(gfx::Graphics& g, const ButtonRecord& record, const ButtonLook& look, RectF rect,
                  int alignment) {
   const gfx::Font font(record.fontFace, static_cast<float>(record.fontSize), record.fontStyle,
                        gfx::kUnitPixel);
@@ -130,34 +130,53 @@ void DrawCaption(gfx::Graphics& g, HWND button, const ButtonRecord& record, Rect
   if (alignment == gfx::kAlignCenter) rect.x -= spare;
   rect.width += 2 * spare;
   g.DrawString(record.caption, font, rect, format,
-               gfx::SolidBrush(Opaque(ControlTextColour(button))));
+               gfx::SolidBrush(Opaque(look.text)));
 }
 
-// The frame every painter shares: the background behind the button in an
-// off-screen DC, drawing on it, and one copy of w x h to the target.
+ButtonLook LookOf(HWND button, const ButtonRecord& record, int state, const RECT& rect) {
+  ButtonLook look;
+  look.background = StampOfBackground(button);
+  look.state = state;
+  look.checked = record.kind != kPushButton && IsChecked(button);
+  look.rect = Rect{rect.left, rect.top, rect.right, rect.bottom};
+  look.caption = record.caption;
+  look.text = ControlTextColour(button);
+  look.highlight = settings().HighlightColor;
+  return look;
+}
+
+// The frame every painter shares: the background behind the button in a
+// canvas, drawing on it, and one copy of w x h to the target. The canvas is
+// kept with its look: the same look again (a window repainted whole, a
+// button uncovered) is that one copy.
 template <typename Draw>
-void PaintOffScreen(HWND button, HDC target, int w, int h, Draw draw) {
-  HDC canvas = CopyParentBackground(button, ControlClientRect(button));
-  if (!canvas) return;
-  {
-    gfx::Graphics g = gfx::Graphics::FromDc(canvas);
-    draw(g);
+void PaintOffScreen(HWND button, ButtonRecord& record, const ButtonLook& look, HDC target, int w,
+                    int h, Draw draw) {
+  Kept<ButtonLook>& kept = record.picture;
+  if (!kept.Holds(look)) {
+    Canvas& canvas = kept.Renew();
+    if (!CopyParentBackgroundInto(button, ControlClientRect(button), canvas)) return;
+    {
+      gfx::Graphics g = gfx::Graphics::FromDc(canvas.dc());
+      draw(g);
+    }
+    kept.look = look;
   }
-  BitBlt(target, 0, 0, w, h, canvas, 0, 0, SRCCOPY);
-  ReleaseBackgroundDc(canvas);
+  BitBlt(target, 0, 0, w, h, kept.canvas->dc(), 0, 0, SRCCOPY);
 }
 
 // Radio and check painters: the whole client area, on the button's own DC.
 template <typename Draw>
-void PaintOwnClientArea(HWND button, Draw draw) {
+void PaintOwnClientArea(HWND button, int state, Draw draw) {
   const ControlRef<ButtonRecord> ref = FindControl<ButtonRecord>(button);
   if (!ref) return;
   RECT client{};
   GetClientRect(button, &client);
   WindowDc dc(button);
   if (!dc) return;
-  PaintOffScreen(button, dc.get(), client.right, client.bottom,
-                 [&](gfx::Graphics& g) { draw(g, *ref.record, client); });
+  const ButtonLook look = LookOf(button, *ref.record, state, client);
+  PaintOffScreen(button, *ref.record, look, dc.get(), client.right, client.bottom,
+                 [&](gfx::Graphics& g) { draw(g, *ref.record, look, client); });
 }
 
 }  // namespace
@@ -200,13 +219,14 @@ void GlowOutline(gfx::Graphics& graphics, const gfx::Path& path, int strokes, Co
 void PaintPushButton(HWND button, HDC dc, int state, const RECT& rect) {
   const ControlRef<ButtonRecord> ref = FindControl<ButtonRecord>(button);
   if (!ref) return;
-  const ButtonRecord& record = *ref.record;
-  const Colour highlight = settings().HighlightColor;
+  ButtonRecord& record = *ref.record;
+  const ButtonLook look = LookOf(button, record, state, rect);
+  const Colour highlight = look.highlight;
   const float l = static_cast<float>(rect.left), t = static_cast<float>(rect.top);
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
 
-  PaintOffScreen(button, dc, w, h, [&](gfx::Graphics& g) {
+  PaintOffScreen(button, record, look, dc, w, h, [&](gfx::Graphics& g) {
     const gfx::Path base = RoundRect(l, t, fw - 1, fh - 1);
     g.FillPath(gfx::SolidBrush(WithAlpha(kWhite, 120)), base);
     if (state & kStateDisabled) {
@@ -241,14 +261,14 @@ void PaintPushButton(HWND button, HDC dc, int state, const RECT& rect) {
                    RoundRect(l + 2, t + 2, fw - 3, fh - 3));
       }
     }
-    DrawCaption(g, button, record, RectF{0, 2, fw, fh}, gfx::kAlignCenter);
+    DrawCaption(g, record, look, RectF{0, 2, fw, fh}, gfx::kAlignCenter);
   });
 }
 
 void PaintRadioButton(HWND button, int state) {
-  const bool checked = IsChecked(button);
-  const Colour highlight = settings().HighlightColor;
-  PaintOwnClientArea(button, [&](gfx::Graphics& g, const ButtonRecord& record, const RECT& rect) {
+  PaintOwnClientArea(button, state, [&](gfx::Graphics& g, const ButtonRecord& record,
+                                        const ButtonLook& look, const RECT& rect) {
+    const Colour highlight = look.highlight;
     const Placement p(rect);
     const float l = p.l, c = p.t + p.half(12);
     g.SetSmoothingMode(gfx::kSmoothingAntiAlias);
@@ -265,23 +285,23 @@ void PaintRadioButton(HWND button, int state) {
                  disc);
       GlowOutline(g, disc, 2, kGlowColour, 30);
     }
-    if (checked) {
+    if (look.checked) {
       const gfx::Path dot = Ellipse(l + 5, c + 3, 6, 6);
       g.DrawPath(gfx::Pen(WithAlpha(kBlack, 200), 1), dot);
       g.FillPath(PathGradientBrush(dot, WithAlpha(kWhite, 100), Opaque(RGB(0, 128, 128))), dot);
     }
-    DrawCaption(g, button, record, RectF{l + 18, 2, p.w, p.h}, gfx::kAlignNear);
+    DrawCaption(g, record, look, RectF{l + 18, 2, p.w, p.h}, gfx::kAlignNear);
   });
 }
 
 void PaintCheckBox(HWND button, int state) {
-  const bool checked = IsChecked(button);
-  const Colour highlight = settings().HighlightColor;
-  PaintOwnClientArea(button, [&](gfx::Graphics& g, const ButtonRecord& record, const RECT& rect) {
+  PaintOwnClientArea(button, state, [&](gfx::Graphics& g, const ButtonRecord& record,
+                                        const ButtonLook& look, const RECT& rect) {
+    const Colour highlight = look.highlight;
     const Placement p(rect);
     const float l = p.l, b = p.t + p.half(kCheckBoxSize);
     g.DrawImage(CheckBoxBitmap(false), l, b);
-    if (checked) g.DrawImage(CheckBoxBitmap(true), l, b);
+    if (look.checked) g.DrawImage(CheckBoxBitmap(true), l, b);
     if (state & kStateHot) {
       const float gx = l + 3, gy = p.t + p.half(12) + 1;
       gfx::Path square;
@@ -291,7 +311,7 @@ void PaintCheckBox(HWND button, int state) {
                  square);
       GlowOutline(g, square, 2, kGlowColour, 30);
     }
-    DrawCaption(g, button, record, RectF{l + 17, 2, p.w - 19, p.h}, gfx::kAlignNear);
+    DrawCaption(g, record, look, RectF{l + 17, 2, p.w - 19, p.h}, gfx::kAlignNear);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "background_win.h"
 #include "geometry.h"
 #include "text.h"
 #include "tooltip_win.h"
@@ -31,6 +32,37 @@ inline constexpr int kHoverList = 4;
 inline constexpr int kHoverUpDown = 8;
 inline constexpr int kHoverHeader = 9;
 
+class Canvas;
+
+// A picture kept with all it was drawn from: while that is the same, the
+// picture is copied instead of drawn again.
+template <typename Look>
+struct Kept {
+  std::shared_ptr<Canvas> canvas;
+  Look look;
+  bool Holds(const Look& now) const { return canvas && look == now; }
+  // The canvas to draw anew; it holds no look until the drawing is done.
+  Canvas& Renew() {
+    look = Look{};
+    if (!canvas) canvas = std::make_shared<Canvas>();
+    return *canvas;
+  }
+};
+
+// All a self-drawn button's picture is drawn from.
+struct ButtonLook {
+  BackgroundStamp background;
+  int state = 0;
+  bool checked = false;
+  Rect rect;
+  Text caption;
+  Colour text = 0, highlight = 0;
+  bool operator==(const ButtonLook& o) const {
+    return background == o.background && state == o.state && checked == o.checked &&
+           rect == o.rect && caption == o.caption && text == o.text && highlight == o.highlight;
+  }
+};
+
 struct ButtonRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
@@ -45,6 +77,29 @@ struct ButtonRecord {
   Text fontFace;
   int fontSize = 0;
   int fontStyle = 0;
+  Kept<ButtonLook> picture;
+};
+
+// All an edit's ring is drawn from.
+struct RingLook {
+  BackgroundStamp background;
+  int width = 0, height = 0;
+  Rect inner;
+  bool hot = false, focused = false;
+  int veilAlpha = -1;  // -1: opaque controls
+  Colour highlight = 0;
+  bool operator==(const RingLook& o) const {
+    return background == o.background && width == o.width && height == o.height &&
+           inner == o.inner && hot == o.hot && focused == o.focused && veilAlpha == o.veilAlpha &&
+           highlight == o.highlight;
+  }
+};
+
+// All a veiled client background is drawn from.
+struct VeilLook {
+  BackgroundStamp background;
+  int alpha = -1;
+  bool operator==(const VeilLook& o) const { return background == o.background && alpha == o.alpha; }
 };
 
 struct EditRecord {
@@ -53,6 +108,10 @@ struct EditRecord {
   int focused = 0;
   int hotDefault = 0;
   int mouseDown = 0;
+  // A keystroke repaints the whole edit: its ring and veiled background
+  // are copies while nothing behind or about them changed.
+  Kept<RingLook> ring;
+  Kept<VeilLook> veil;
 };
 
 struct ComboRecord {
@@ -60,8 +119,6 @@ struct ComboRecord {
   WNDPROC oldProc = nullptr;
   int focused = 0;
 };
-
-class Canvas;
 
 // Where a list is scrolled to: its bars' positions and its first item.
 struct ScrollSpot {

@@ -11,29 +11,17 @@
 
 namespace skin {
 
-BorrowedBackground::BorrowedBackground(HWND control, const Rect& rect)
-    : dc_(CopyParentBackground(control, rect)) {}
-
-BorrowedBackground::~BorrowedBackground() {
-  if (dc_) ReleaseBackgroundDc(dc_);
-}
-
 bool BackgroundCanvas(HWND control, const Rect& rect, Canvas& canvas) {
-  if (!canvas.Create(rect.width(), rect.height())) return false;
-  BorrowedBackground background(control, rect);
-  if (background.get())
-    BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0, 0, SRCCOPY);
-  else
+  if (!CopyParentBackgroundInto(control, rect, canvas)) {
+    if (!canvas.Create(rect.width(), rect.height())) return false;
     PatBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), WHITENESS);
+  }
   GdiFlush();  // before GDI+ touches the pixels
   return true;
 }
 
 bool CopyBackground(HWND control, const Rect& rect, Canvas& canvas) {
-  const BorrowedBackground background(control, rect);
-  if (!background.get() || !canvas.Create(rect.width(), rect.height())) return false;
-  const bool copied = BitBlt(canvas.dc(), 0, 0, rect.width(), rect.height(), background.get(), 0,
-                             0, SRCCOPY) != FALSE;
+  const bool copied = CopyParentBackgroundInto(control, rect, canvas);
   GdiFlush();
   return copied;
 }

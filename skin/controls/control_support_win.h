@@ -111,20 +111,6 @@ inline LONG_PTR StyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_STYLE); }
 inline LONG_PTR ExStyleOf(HWND w) { return GetWindowLongPtrA(w, GWL_EXSTYLE); }
 inline bool HasStyle(LONG_PTR style, LONG_PTR bits) { return (style | bits) == style; }
 
-// A background DC borrowed from the window behind the control
-// (CopyParentBackground), given back on every path.
-class BorrowedBackground {
- public:
-  BorrowedBackground(HWND control, const Rect& rect);
-  ~BorrowedBackground();
-  BorrowedBackground(const BorrowedBackground&) = delete;
-  BorrowedBackground& operator=(const BorrowedBackground&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 // The skin background behind rect (in the control's window coordinates)
 // in a canvas of that size, so that GDI+ can draw straight into its
 // pixels; opaque white where there is none to borrow.

@@ -75,12 +75,10 @@ UniqueRegion ScrollBarRegion(HWND control) {
 
 void PaintEditFrame(HWND edit, std::optional<int> focused, std::optional<int> hot) {
   if (!CanDraw()) return;
-  if (!focused || !hot) {
-    const ControlRef<EditRecord> ref = FindControl<EditRecord>(edit);
-    if (!ref) return;
-    if (!focused) focused = ref.record->focused;
-    if (!hot) hot = ref.record->hotDefault;
-  }
+  const ControlRef<EditRecord> ref = FindControl<EditRecord>(edit);
+  if ((!focused || !hot) && !ref) return;
+  if (!focused) focused = ref.record->focused;
+  if (!hot) hot = ref.record->hotDefault;
   RECT window{};
   if (!GetWindowRect(edit, &window)) return;
   const int w = window.right - window.left, h = window.bottom - window.top;
@@ -88,19 +86,25 @@ void PaintEditFrame(HWND edit, std::optional<int> focused, std::optional<int> ho
   // A borderless edit (the one inside a combo box) has no ring to draw.
   if (inner.left <= 0 && inner.top <= 0 && inner.right >= w && inner.bottom >= h) return;
 
-  Canvas canvas;
-  if (!BackgroundCanvas(edit, Rect{0, 0, w, h}, canvas)) return;
-  {
+  const RingLook look{StampOfBackground(edit), w,           h,
+                      inner,                   *hot != 0,   *focused != 0,
+                      Translucent() ? settings().ControlVeilAlpha : -1,
+                      settings().HighlightColor};
+  Kept<RingLook> unkept;
+  Kept<RingLook>& kept = ref ? ref.record->ring : unkept;
+  if (!kept.Holds(look)) {
+    Canvas& canvas = kept.Renew();
+    if (!BackgroundCanvas(edit, Rect{0, 0, w, h}, canvas)) return;
     CanvasGraphics frame(canvas);
-    gfx::Graphics& g = frame.get();
-    DrawFrameRing(g, w, h, inner, *hot != 0, *focused != 0, 180, 80);
+    DrawFrameRing(frame.get(), w, h, inner, look.hot, look.focused, 180, 80);
     frame.Flush();
+    kept.look = look;
   }
   WindowAreaDc target(edit);
   if (!target) return;
   const int saved = SaveDC(target.get());
   ExcludeClipRect(target.get(), inner.left, inner.top, inner.right, inner.bottom);
-  BitBlt(target.get(), 0, 0, w, h, canvas.dc(), 0, 0, SRCCOPY);
+  BitBlt(target.get(), 0, 0, w, h, kept.canvas->dc(), 0, 0, SRCCOPY);
   RestoreDC(target.get(), saved);
 }
 
@@ -125,21 +129,27 @@ void DrawFrameRing(gfx::Graphics& g, int w, int h, const Rect& inner, bool hot, 
 void PaintVeiledBackground(HWND control, HDC dc, bool toWindowDc) {
   if (!CanDraw() || (!dc && !toWindowDc)) return;
   const Rect rect = ControlClientRect(control);
-  Canvas canvas;
-  if (!BackgroundCanvas(control, rect, canvas)) return;
-  {
+  const ControlRef<EditRecord> ref = FindControl<EditRecord>(control);
+  const VeilLook look{StampOfBackground(control), settings().ControlVeilAlpha};
+  Kept<VeilLook> unkept;
+  Kept<VeilLook>& kept = ref ? ref.record->veil : unkept;
+  if (!kept.Holds(look)) {
+    Canvas& canvas = kept.Renew();
+    if (!BackgroundCanvas(control, rect, canvas)) return;
     CanvasGraphics veil(canvas);
-    veil.get().FillRectangle(gfx::SolidBrush(A(kWhite, settings().ControlVeilAlpha)),
+    veil.get().FillRectangle(gfx::SolidBrush(A(kWhite, look.alpha)),
                              RectF{0, 0, F(rect.width()), F(rect.height())});
     veil.Flush();
+    kept.look = look;
   }
+  HDC picture = kept.canvas->dc();
   if (toWindowDc) {
     WindowAreaDc target(control);
     if (target)
-      BitBlt(target.get(), rect.left, rect.top, rect.width(), rect.height(), canvas.dc(), 0, 0,
+      BitBlt(target.get(), rect.left, rect.top, rect.width(), rect.height(), picture, 0, 0,
              SRCCOPY);
   } else {
-    BitBlt(dc, 0, 0, rect.width(), rect.height(), canvas.dc(), 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, rect.width(), rect.height(), picture, 0, 0, SRCCOPY);
   }
 }
 
