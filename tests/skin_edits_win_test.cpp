@@ -671,6 +671,62 @@ TEST_F(SkinEdits, ComboStatesHotFocusedAndLeft) {
   EXPECT_TRUE(Near(Pixel(combo, 0, hc / 2), lit)) << "focus back with the paint";
 }
 
+// The face is kept between paints: a new frame, another veil alpha or
+// highlight colour, and another selection must show at the next paint.
+TEST_F(SkinEdits, KeptComboFaceFollowsEveryChangeOfLook) {
+  Scene scene;
+  HWND combo = scene.Add("ComboBox", CBS_DROPDOWNLIST, 0, 20, 150, 233, 200);
+  FillCombo(combo);
+  scene.Show();
+  RECT r{};
+  GetWindowRect(combo, &r);
+  const int hc = r.bottom - r.top;
+  const int position = skin::FindControl<skin::ComboRecord>(combo).position;
+  auto paint = [&](int hot) { skin::PaintCombo(scene.index(), position, hot, 0); };
+  auto expectFace = [&](int alpha, const char* what) {
+    const Rgb veiled = Over(Of(scene.Behind(combo, 1, 1)), kWhite, alpha);
+    EXPECT_TRUE(Near(Pixel(combo, 1, 1), veiled)) << what;
+  };
+  paint(0);
+  expectFace(kVeil, "first");
+  const COLORREF red = scene.Behind(combo, 1, 1);
+
+  Skins().SetWindowPicture(scene.get(), TwoColourPicture(64, 64, 0xFF00FF00, 0xFF00FF00), 3);
+  Skins().RenderFrame(scene.index(), true);
+  ASSERT_NE(scene.Behind(combo, 1, 1), red);
+  paint(0);
+  expectFace(kVeil, "new frame");
+
+  skin::settings().ControlVeilAlpha = kVeil + 100;
+  paint(0);
+  expectFace(kVeil + 100, "other alpha");
+  skin::settings().ControlVeilAlpha = kVeil;
+
+  const skin::Colour highlight = skin::settings().HighlightColor;
+  for (skin::Colour h : {highlight, skin::Colour{RGB(20, 20, 220)}}) {
+    skin::settings().HighlightColor = h;
+    paint(1);
+    const Rgb veiled = Over(Of(scene.Behind(combo, 0, hc / 2)), kWhite, kVeil);
+    EXPECT_TRUE(Near(Pixel(combo, 0, hc / 2), Over(veiled, Of(h), 200))) << "hot border";
+  }
+  skin::settings().HighlightColor = highlight;
+
+  // Another selection: other characters where the text is drawn.
+  auto text = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 2; y < hc - 2; ++y)
+      for (int x = 2; x < 60; ++x) pixels.push_back(Pixel(combo, x, y));
+    return pixels;
+  };
+  paint(0);
+  const std::vector<COLORREF> first = text();
+  SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+  paint(0);
+  EXPECT_NE(text(), first);
+}
+
 TEST_F(SkinEdits, SimpleComboHasNoButtonAndItsListKeepsItsPixels) {
   Scene scene;
   HWND combo = scene.Add("ComboBox", CBS_SIMPLE, 0, 20, 40, 150, 120);

@@ -24,19 +24,20 @@ Text WindowTextOf(HWND window) {
   return text;
 }
 
-// The children paint themselves: their rectangles become key-coloured
-// holes. A simple combo box's list keeps a 2-pixel margin for the skin.
-void CutHoles(gfx::Graphics& g, HWND combo, const RECT& comboRect, bool everyChild) {
-  const gfx::SolidBrush key(ToArgb(kKeyColour));
+// The children paint themselves: their rectangles, in the combo box's
+// window coordinates, become key-coloured holes. A simple combo box's list
+// keeps a 2-pixel margin for the skin.
+std::vector<Rect> HolesOf(HWND combo, const RECT& comboRect, bool everyChild) {
+  std::vector<Rect> holes;
   for (HWND child = FindWindowExA(combo, nullptr, nullptr, nullptr); child;
        child = everyChild ? FindWindowExA(combo, child, nullptr, nullptr) : nullptr) {
     RECT r{};
     if (!GetWindowRect(child, &r)) continue;
     OffsetRect(&r, -comboRect.left, -comboRect.top);
     if (ClassNameOf(child) == "ComboLBox") InflateRect(&r, -2, -2);
-    if (r.right > r.left && r.bottom > r.top)
-      g.FillRectangle(key, RectF{F(r.left), F(r.top), F(r.right - r.left), F(r.bottom - r.top)});
+    if (r.right > r.left && r.bottom > r.top) holes.push_back(Rect{r.left, r.top, r.right, r.bottom});
   }
+  return holes;
 }
 
 void DrawDropDownButton(gfx::Graphics& g, int x, int bw, int hc, bool hot) {
@@ -95,32 +96,45 @@ void PaintCombo(int windowIndex, int position, std::optional<int> hot,
   const bool listBits = HasStyle(style, 0x1), dropBits = HasStyle(style, 0x2);
   const int bw = listBits && dropBits ? 17 : 18;
   const int x = wc - bw - 2;
-  const Text text = listBits && dropBits ? WindowTextOf(combo) : Text();
-  const Colour textColour = ControlTextColour(combo);
+  ComboLook look;
+  look.background = StampOfBackground(combo);
+  look.width = wc;
+  look.height = hc;
+  look.style = style;
+  look.text = listBits && dropBits ? WindowTextOf(combo) : Text();
+  look.textColour = ControlTextColour(combo);
+  look.highlight = settings().HighlightColor;
+  look.hot = isHot;
+  look.focused = isFocused;
+  look.veilAlpha = Translucent() ? settings().ControlVeilAlpha : -1;
+  look.holes = HolesOf(combo, rect, listBits);
 
-  Canvas canvas;
-  if (!BackgroundCanvas(combo, Rect{0, 0, wc, hc}, canvas)) return;
-  {
+  Kept<ComboLook>& kept = record->face;
+  if (!kept.Holds(look)) {
+    Canvas& canvas = kept.Renew();
+    if (!BackgroundCanvas(combo, Rect{0, 0, wc, hc}, canvas)) return;
     CanvasGraphics painter(canvas);
     gfx::Graphics& g = painter.get();
-    g.FillRectangle(gfx::SolidBrush(Translucent() ? A(kWhite, settings().ControlVeilAlpha)
-                                                  : A(kWhite, 255)),
+    g.FillRectangle(gfx::SolidBrush(look.veilAlpha >= 0 ? A(kWhite, look.veilAlpha) : A(kWhite, 255)),
                     RectF{0, 0, F(wc), F(hc)});
-    CutHoles(g, combo, rect, listBits);
-    const Argb border = isHot || isFocused ? A(settings().HighlightColor, 200) : A(kBlack, 80);
+    const gfx::SolidBrush key(ToArgb(kKeyColour));
+    for (const Rect& hole : look.holes)
+      g.FillRectangle(key, RectF{F(hole.left), F(hole.top), F(hole.width()), F(hole.height())});
+    const Argb border = isHot || isFocused ? A(look.highlight, 200) : A(kBlack, 80);
     g.DrawRectangle(gfx::Pen(border, 1), RectF{0, 0, F(wc - 1), F(hc - 1)});
     if (dropBits) {
       DrawDropDownButton(g, x, bw, hc, isHot);
-      if (listBits && !text.empty())
-        g.DrawString(text, gfx::Font("宋体", 12, gfx::kStyleRegular, gfx::kUnitPixel),
+      if (listBits && !look.text.empty())
+        g.DrawString(look.text, gfx::Font("宋体", 12, gfx::kStyleRegular, gfx::kUnitPixel),
                      RectF{2, F((hc - 12) / 2), F(wc - 17), F(hc - 4)}, gfx::StringFormat(),
-                     gfx::SolidBrush(ToArgb(textColour)));
+                     gfx::SolidBrush(ToArgb(look.textColour)));
     }
     painter.Flush();
+    kept.look = std::move(look);
   }
   WindowAreaDc target(combo);
   if (target)
-    TransparentBlt(target.get(), 0, 0, wc, hc, canvas.dc(), 0, 0, wc, hc, kKeyColour);
+    TransparentBlt(target.get(), 0, 0, wc, hc, kept.canvas->dc(), 0, 0, wc, hc, kKeyColour);
 }
 
 LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {

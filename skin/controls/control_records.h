@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "background_win.h"
 #include "geometry.h"
@@ -114,10 +115,30 @@ struct EditRecord {
   Kept<VeilLook> veil;
 };
 
+// All a combo box's face is drawn from; its children's rectangles are the
+// holes cut in it.
+struct ComboLook {
+  BackgroundStamp background;
+  int width = 0, height = 0;
+  LONG_PTR style = 0;
+  Text text;
+  Colour textColour = 0, highlight = 0;
+  bool hot = false, focused = false;
+  int veilAlpha = -1;  // -1: opaque controls
+  std::vector<Rect> holes;
+  bool operator==(const ComboLook& o) const {
+    return background == o.background && width == o.width && height == o.height &&
+           style == o.style && text == o.text && textColour == o.textColour &&
+           highlight == o.highlight && hot == o.hot && focused == o.focused &&
+           veilAlpha == o.veilAlpha && holes == o.holes;
+  }
+};
+
 struct ComboRecord {
   HWND window = nullptr;
   WNDPROC oldProc = nullptr;
   int focused = 0;
+  Kept<ComboLook> face;
 };
 
 // Where a list is scrolled to: its bars' positions and its first item.
