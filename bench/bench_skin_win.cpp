@@ -325,7 +325,8 @@ double MeasureListScroll() {
   // Taken by turns, like the gallery: this machine's speed drifts.
   std::vector<double> plainTimes, skinnedTimes;
   for (int turn = 0; turn < 6; ++turn) {
-    if (!ScrollListOnce(false, 20, plainTimes) || !ScrollListOnce(true, 20, skinnedTimes)) return -1;
+    if (!ScrollListOnce(false, 20, plainTimes) || !ScrollListOnce(true, 20, skinnedTimes))
+      return -1;
   }
   const double plain = Median(plainTimes), skinned = Median(skinnedTimes);
   Report("page scroll of a 1,000-row list view", skinned, plain);

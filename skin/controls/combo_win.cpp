@@ -35,7 +35,8 @@ std::vector<Rect> HolesOf(HWND combo, const RECT& comboRect, bool everyChild) {
     if (!GetWindowRect(child, &r)) continue;
     OffsetRect(&r, -comboRect.left, -comboRect.top);
     if (ClassNameOf(child) == "ComboLBox") InflateRect(&r, -2, -2);
-    if (r.right > r.left && r.bottom > r.top) holes.push_back(Rect{r.left, r.top, r.right, r.bottom});
+    if (r.right > r.left && r.bottom > r.top)
+      holes.push_back(Rect{r.left, r.top, r.right, r.bottom});
   }
   return holes;
 }
@@ -115,8 +116,8 @@ void PaintCombo(int windowIndex, int position, std::optional<int> hot,
     if (!BackgroundCanvas(combo, Rect{0, 0, wc, hc}, canvas)) return;
     CanvasGraphics painter(canvas);
     gfx::Graphics& g = painter.get();
-    g.FillRectangle(gfx::SolidBrush(look.veilAlpha >= 0 ? A(kWhite, look.veilAlpha) : A(kWhite, 255)),
-                    RectF{0, 0, F(wc), F(hc)});
+    const int veil = look.veilAlpha >= 0 ? look.veilAlpha : 255;
+    g.FillRectangle(gfx::SolidBrush(A(kWhite, veil)), RectF{0, 0, F(wc), F(hc)});
     const gfx::SolidBrush key(ToArgb(kKeyColour));
     for (const Rect& hole : look.holes)
       g.FillRectangle(key, RectF{F(hole.left), F(hole.top), F(hole.width()), F(hole.height())});

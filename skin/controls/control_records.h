@@ -100,7 +100,9 @@ struct RingLook {
 struct VeilLook {
   BackgroundStamp background;
   int alpha = -1;
-  bool operator==(const VeilLook& o) const { return background == o.background && alpha == o.alpha; }
+  bool operator==(const VeilLook& o) const {
+    return background == o.background && alpha == o.alpha;
+  }
 };
 
 struct EditRecord {

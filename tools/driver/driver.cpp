@@ -520,8 +520,13 @@ namespace {
 // Clicks the closed combo box open, its window on top; the list shown.
 HWND OpenComboList(HWND combo) {
   if (!combo || SendW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0) return nullptr;
-  SetWindowPos(GetAncestor(combo, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SendW(GetAncestor(combo, GA_ROOT), WM_NULL, 0, 0);
+  HWND root = GetAncestor(combo, GA_ROOT);
+  SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendW(root, WM_NULL, 0, 0);
+  // A window just shown (another program's windows just gone) may be
+  // activated a moment later, which closes a list opened before: wait for
+  // the activation a while, as a person waits for a window to settle.
+  WaitUntil([&] { return GetForegroundWindow() == root; }, 1000);
   const RECT r = ScreenRect(combo);
   // A click that only activates the window (another of its windows was
   // just closed) opens nothing: then once more.
@@ -546,19 +551,24 @@ bool PickTaken(HWND combo, int index) {
 }  // namespace
 
 bool PickComboItem(HWND combo, int index) {
-  HWND list = OpenComboList(combo);
-  if (!list) return false;
-  // The item scrolled into view, then clicked in its middle.
-  SendW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-  const LRESULT top = SendW(list, LB_GETTOPINDEX, 0, 0);
-  const LRESULT height = SendW(list, LB_GETITEMHEIGHT, 0, 0);
-  if (top < 0 || height <= 0) return false;
-  RECT client{};
-  GetClientRect(list, &client);
-  POINT at{client.right / 2, static_cast<LONG>((index - top) * height + height / 2)};
-  ClientToScreen(list, &at);
-  ClickScreen(at);
-  return PickTaken(combo, index);
+  // A list closed under the pointer took no pick: then once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    HWND list = OpenComboList(combo);
+    if (!list) return false;
+    // The item scrolled into view, then clicked in its middle.
+    SendW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    const LRESULT top = SendW(list, LB_GETTOPINDEX, 0, 0);
+    const LRESULT height = SendW(list, LB_GETITEMHEIGHT, 0, 0);
+    if (top < 0 || height <= 0) return false;
+    RECT client{};
+    GetClientRect(list, &client);
+    POINT at{client.right / 2, static_cast<LONG>((index - top) * height + height / 2)};
+    ClientToScreen(list, &at);
+    ClickScreen(at);
+    if (PickTaken(combo, index)) return true;
+    if (SendW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0) SendW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  return false;
 }
 
 bool PickComboItemByKeyboard(HWND combo, int index) {
